@@ -1,0 +1,30 @@
+#pragma once
+
+#include "mail/MessageText.h"
+#include "platform/DateTime.h"
+
+#include <cstdint>
+#include <string>
+
+// The record of one waiting message: its position, the four header texts,
+// its size in KB, its date and, when asked for, the whole message.
+class CMailHeader
+{
+public:
+    // Builds the record from the message's header text (the TOP reply);
+    // an empty text gives four empty texts and an invalid date.
+    CMailHeader(int index, std::uint32_t sizeOctets, const CMessageText& header);
+
+    // The "Date" field cut to its date and time and parsed as written, with
+    // no time-zone conversion; invalid when it cannot be read.
+    static CDateTime ParseDateField(const std::string& field);
+
+    int m_nIndex = 0;             // zero-based; the POP3 number is m_nIndex + 1
+    std::string m_strTo;
+    std::string m_strCC;
+    std::string m_strFrom;
+    std::string m_strSubject;
+    CMessageText m_text;          // the whole message when bodies were fetched
+    std::uint32_t m_nSizeKB = 0;  // LIST size in octets >> 10
+    CDateTime m_date;
+};

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "mail/MailHeader.h"
+#include "mail/Pop3Session.h"
+#include "platform/NoteReceiver.h"
+#include "platform/ProgressNote.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The mail access of one POP3 account: connects and logs in, builds a
+// header record for every waiting message, deletes sets of messages, fetches
+// one message for display, and disconnects (QUIT makes deletions final).
+// Progress goes to a note receiver; work stops early once the owner clears
+// the keep-running flag.
+class CMailbox
+{
+public:
+    using HeaderList = std::vector<std::unique_ptr<CMailHeader>>;
+
+    static constexpr const char* kConnectFailed = "Cannot connect to POP3 Server.\nPlease check your login information.";
+    static constexpr int kDeletePauseMs = 100;
+    static constexpr int kKeepAlivePauseMs = 50;
+    static constexpr unsigned kKeepAliveEvery = 10;
+
+    CMailbox() = default;
+    virtual ~CMailbox();
+    CMailbox(const CMailbox&) = delete;
+    CMailbox& operator=(const CMailbox&) = delete;
+
+    // What to connect to, where notes go (may be null) and the flag that
+    // lets work go on (may be null: never cancelled).
+    void SetServer(const std::string& server, const std::string& login, const std::string& password, int port,
+                   CNoteReceiver* receiver, const std::atomic<bool>* keepRunning);
+    // Logs in, then NOOP and STAT. False on failure, with the reason in
+    // GetError(): the server's failing reply, or kConnectFailed when the
+    // server said nothing.
+    bool Connect();
+    // QUIT and close; always true. The header list is emptied.
+    bool Disconnect();
+    void ClearHeaders();
+    // Builds a record for every message (TOP n 0, and RETR when bodyMode is
+    // 0 or more), posting a kind-1 note after each and sending one at the
+    // end. A failed STAT leaves its reply in GetError() and fetches nothing.
+    void FetchAllHeaders(int bodyMode);
+    // Marks the messages (zero-based indexes) deleted, the last one first,
+    // pacing itself and keeping the session alive; sends a kind-5 note.
+    void DeleteMessages(const std::vector<std::uint32_t>& indexes);
+    // The header part of a message; empty on failure.
+    std::string GetHeaderText(int index);
+    // The body of a message, or empty without any command when sizeKB is
+    // above limitKB; empty on failure.
+    std::string GetBodyText(int index, int sizeKB, int limitKB);
+
+    bool IsConnected() const { return m_bConnected; }
+    const std::string& GetError() const { return m_strError; }
+    const HeaderList& GetHeaders() const { return m_headers; }
+    int GetMessageCount() const { return m_nCount; }
+    // Octets after Connect, KB after FetchAllHeaders.
+    int GetMailboxSize() const { return m_nMailboxSize; }
+
+private:
+    void FetchHeader(int index, int bodyMode);
+    void Notify(bool wait);
+    bool KeepRunning() const;
+    void ResetStat();
+
+    bool m_bConnected = false;
+    std::string m_strError;
+    HeaderList m_headers;
+    int m_nCount = 0;
+    int m_nMailboxSize = 0;
+    CProgressNote m_progress;
+    std::string m_strServer;
+    std::string m_strLogin;
+    std::string m_strPassword;
+    int m_nPort = 0;
+    CNoteReceiver* m_pReceiver = nullptr;
+    const std::atomic<bool>* m_pbKeepRunning = nullptr;
+    CPop3Session m_session;
+};

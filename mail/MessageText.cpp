@@ -1,0 +1,94 @@
+#include "mail/MessageText.h"
+
+#include <algorithm>
+#include <cctype>
+#include <utility>
+
+namespace {
+
+constexpr std::string_view kBlankLine = "\r\n\r\n";
+constexpr std::string_view kLineBreak = "\r\n";
+constexpr std::string_view kWhiteSpace = " \t\r\n\v\f";
+
+char UpperAscii(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string UpperCopy(std::string_view text)
+{
+    std::string upper(text);
+    std::transform(upper.begin(), upper.end(), upper.begin(), UpperAscii);
+    return upper;
+}
+
+// A CRLF whose next character is neither a blank nor a tab ends a field;
+// past the end of the text every character counts as a NUL.
+bool EndsField(const std::string& text, std::size_t pos)
+{
+    if (pos >= text.size())
+        return true;
+    if (text[pos] != '\r' || pos + 1 >= text.size() || text[pos + 1] != '\n')
+        return false;
+    const char next = pos + 2 < text.size() ? text[pos + 2] : '\0';
+    return next != ' ' && next != '\t';
+}
+
+std::string Unfold(std::string value)
+{
+    std::string joined;
+    joined.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value.compare(i, kLineBreak.size(), kLineBreak) == 0) {
+            ++i;
+            continue;
+        }
+        joined.push_back(value[i] == '\t' ? ' ' : value[i]);
+    }
+    const auto first = joined.find_first_not_of(kWhiteSpace);
+    if (first == std::string::npos)
+        return {};
+    const auto last = joined.find_last_not_of(kWhiteSpace);
+    return joined.substr(first, last - first + 1);
+}
+
+} // namespace
+
+void CMessageText::SetText(std::string text)
+{
+    m_text = std::move(text);
+    m_bHasText = true;
+}
+
+void CMessageText::Clear()
+{
+    m_text.clear();
+    m_text.shrink_to_fit();
+    m_bHasText = false;
+}
+
+std::string CMessageText::GetHeaderPart() const
+{
+    const auto end = m_text.find(kBlankLine);
+    return end == std::string::npos ? m_text : m_text.substr(0, end);
+}
+
+std::string CMessageText::GetBody() const
+{
+    const auto end = m_text.find(kBlankLine);
+    return end == std::string::npos ? std::string() : m_text.substr(end + kBlankLine.size());
+}
+
+std::string CMessageText::GetField(std::string_view name) const
+{
+    const std::string header = std::string(kLineBreak) + GetHeaderPart();
+    const std::string key = std::string(kLineBreak) + UpperCopy(name) + ":";
+    const auto found = UpperCopy(header).find(key);
+    if (found == std::string::npos)
+        return {};
+    const std::size_t begin = found + key.size();
+    std::size_t end = begin;
+    while (!EndsField(header, end))
+        ++end;
+    return Unfold(header.substr(begin, end - begin));
+}

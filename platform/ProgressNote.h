@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// Kinds of progress note that work in progress sends to the window.
+enum : std::int32_t {
+    PN_GET_PROGRESS = 1,    // header n of total fetched
+    PN_MAILBOX_STATS = 2,   // message count and mailbox size in KB
+    PN_ACCOUNT_UPDATED = 3, // an account's statistics changed
+    PN_SESSION_EVENT = 4,   // connected (1), disconnected (2), cancelled (3)
+    PN_DELETED = 5,         // deletion finished, count in m_lParam
+    PN_STATE_CHANGED = 6,   // refresh controls; message count or -1/1
+    PN_LOG_TEXT = 7,        // a line of the deletion report in m_strText
+    PN_CHECK_PROGRESS = 8,  // judging message n of total
+};
+
+// One note: its kind, a first value and a second value. Notes whose second
+// value is a text (the account title of kind 4, the log line of kind 7)
+// carry the text itself, so a copy can travel to another thread; no text
+// stands for the null pointer.
+struct CProgressNote
+{
+    std::int32_t m_nKind = 0;
+    std::int32_t m_nValue = 0;
+    std::int32_t m_lParam = 0;
+    std::optional<std::string> m_strText;
+
+    bool operator==(const CProgressNote&) const = default;
+};

@@ -1,0 +1,72 @@
+#include "mail/MailHeader.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct DateRow
+{
+    const char* name;
+    const char* field;
+    const char* formatted; // "%Y-%m-%d %H:%M:%S", or nullptr when invalid
+};
+
+class MailHeaderDate : public ::testing::TestWithParam<DateRow>
+{
+};
+
+} // namespace
+
+TEST_P(MailHeaderDate, ParsesAsWrittenWithoutZoneConversion)
+{
+    const DateRow& row = GetParam();
+    const CDateTime date = CMailHeader::ParseDateField(row.field);
+    if (row.formatted == nullptr) {
+        EXPECT_FALSE(date.IsValid());
+        return;
+    }
+    ASSERT_TRUE(date.IsValid());
+    EXPECT_EQ(date.Format("%Y-%m-%d %H:%M:%S"), row.formatted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, MailHeaderDate,
+    ::testing::Values(DateRow{"Rfc822", "Tue, 15 Nov 1994 08:12:31 -0500", "1994-11-15 08:12:31"},
+                      DateRow{"OneDigitDay", "Tue, 1 Nov 1994 08:12:31 -0500", "1994-11-01 08:12:31"},
+                      DateRow{"TwoDigitYear", "Tue, 15 Nov 94 08:12:31 -0500", "1994-11-15 08:12:31"},
+                      DateRow{"ZoneComment", "Tue, 15 Nov 1994 08:12:31 -0500 (EST)", "1994-11-15 08:12:31"},
+                      DateRow{"NoSeconds", "Tue, 15 Nov 1994 08:12 +0000", "1994-11-15 08:12:00"},
+                      DateRow{"NoDayName", "15 Nov 1994 08:12:31 -0500", "1994-11-15 08:12:31"},
+                      DateRow{"NoDayNameWithComment", "5 Nov 1994 08:12:31 +0000 (UTC)", "1994-11-05 08:12:31"},
+                      DateRow{"Empty", "", nullptr},
+                      DateRow{"Garbage", "sometime last week", nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MailHeader, TakesTheFourTextsAndTheSizeInKilobytes)
+{
+    CMessageText header;
+    header.SetText("From: a@x\r\nTo: b@x\r\nCc: c@x\r\nSubject: hi\r\nDate: Tue, 15 Nov 1994 08:12:31 -0500\r\n");
+    const CMailHeader record(4, 2047, header);
+    EXPECT_EQ(record.m_nIndex, 4);
+    EXPECT_EQ(record.m_strFrom, "a@x");
+    EXPECT_EQ(record.m_strTo, "b@x");
+    EXPECT_EQ(record.m_strCC, "c@x");
+    EXPECT_EQ(record.m_strSubject, "hi");
+    EXPECT_EQ(record.m_nSizeKB, 1u);
+    EXPECT_TRUE(record.m_date.IsValid());
+    EXPECT_FALSE(record.m_text.HasText());
+
+    EXPECT_EQ(CMailHeader(0, 1023, header).m_nSizeKB, 0u);
+    EXPECT_EQ(CMailHeader(0, 1024, header).m_nSizeKB, 1u);
+}
+
+TEST(MailHeader, EmptyHeaderGivesEmptyTextsAndAnInvalidDate)
+{
+    const CMessageText none;
+    const CMailHeader record(0, 500, none);
+    EXPECT_EQ(record.m_strFrom, "");
+    EXPECT_EQ(record.m_strTo, "");
+    EXPECT_EQ(record.m_strCC, "");
+    EXPECT_EQ(record.m_strSubject, "");
+    EXPECT_FALSE(record.m_date.IsValid());
+}

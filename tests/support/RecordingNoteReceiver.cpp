@@ -1,0 +1,19 @@
+#include "tests/support/RecordingNoteReceiver.h"
+
+void CRecordingNoteReceiver::SendNote(const CProgressNote& note)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_entries.push_back({note, true});
+}
+
+void CRecordingNoteReceiver::PostNote(const CProgressNote& note)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_entries.push_back({note, false});
+}
+
+std::vector<CRecordingNoteReceiver::Entry> CRecordingNoteReceiver::Entries()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_entries;
+}

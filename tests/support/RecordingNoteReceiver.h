@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/NoteReceiver.h"
+
+#include <mutex>
+#include <vector>
+
+// Records every note it is given, and whether it was sent or posted.
+class CRecordingNoteReceiver : public CNoteReceiver
+{
+public:
+    struct Entry
+    {
+        CProgressNote note;
+        bool sent = false;
+        bool operator==(const Entry&) const = default;
+    };
+
+    void SendNote(const CProgressNote& note) override;
+    void PostNote(const CProgressNote& note) override;
+    std::vector<Entry> Entries();
+
+private:
+    std::mutex m_lock;
+    std::vector<Entry> m_entries;
+};
