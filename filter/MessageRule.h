@@ -1,10 +1,16 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
+
+struct CAccount;
 
 // Bit of CMessageRule::m_dwRuleFlags.
 enum : std::uint32_t { RULE_ACTIVE = 0x01 };
@@ -30,6 +36,18 @@ enum : std::uint8_t {
     OP_EQUALS = 9,
     OP_INVALID = 10,
 };
+
+// How a text condition reads its value (the mode bits of its flag word).
+enum class MatchMode { normal, wildcards, regex };
+
+// The mode of a flag word: COND_REGEX wins over COND_WILDCARDS, and a word
+// with neither is Normal.
+MatchMode GetMatchMode(std::uint32_t flags);
+// The editor's label of a mode: "Normal", "Wildcards (* ?)", "Regular Expression".
+const char* GetMatchModeLabel(MatchMode mode);
+// The editor's label of an operator code; codes 7 and 8 read differently on
+// the DATE condition. An empty text for a code that does not occur.
+const char* GetOperatorLabel(int op, bool dateCondition = false);
 
 // One deletion rule of one account: a fixed 612-byte record, which is also
 // its form in the rules database. Texts are zero-terminated in their arrays.
@@ -60,17 +78,60 @@ struct CMessageRule
     std::uint32_t m_dwSizeFlags;
     std::uint32_t m_dwDateFlags;
     std::uint32_t m_reserved2;
+
+    static constexpr std::int32_t kDefaultSizeKB = 1000;
+    static constexpr std::int32_t kDefaultDays = 30;
+
+    // A new rule of the account: zero-filled, numbered with the account's
+    // next rule number (its m_nLastRuleId is advanced), Active, FROM, TO and
+    // SUBJECT "Contains", SIZE and DATE "Greater than" 1000 KB and 30 days,
+    // text modes Normal, nothing enabled, BODY operator 0 until edited.
+    static std::unique_ptr<CMessageRule> CreateNew(CAccount& account);
+    // As CreateNew, then the FROM, TO and SUBJECT values, the KB and the
+    // days copied from the template (a message's row).
+    static std::unique_ptr<CMessageRule> CreateFromTemplate(CAccount& account, const CMessageRule& templ);
+
+    // Whether a check tries the rule: Active, with at least one condition
+    // enabled.
+    bool TakesPart() const;
 };
 
 // All rules of all accounts, in the order they are tried.
 using CRuleList = std::vector<std::unique_ptr<CMessageRule>>;
 
+// Stores text in a record's text field, cut to the field's size less one
+// and zero-terminated; the rest of the field is zeroed.
+template <std::size_t N>
+void SetRuleText(char (&field)[N], std::string_view text)
+{
+    const std::size_t length = std::min(text.size(), N - 1);
+    std::memcpy(field, text.data(), length);
+    std::memset(field + length, 0, N - length);
+}
+
+// The text of a record's text field, up to its terminator; the whole field
+// when a damaged record has none.
+template <std::size_t N>
+std::string GetRuleText(const char (&field)[N])
+{
+    const auto* end = static_cast<const char*>(std::memchr(field, '\0', N));
+    return std::string(field, end == nullptr ? field + N : end);
+}
+
 static_assert(std::is_trivially_copyable_v<CMessageRule> && std::is_standard_layout_v<CMessageRule>);
+// Every byte belongs to a field: a rule copied as a whole is copied byte for byte.
+static_assert(std::has_unique_object_representations_v<CMessageRule>);
 static_assert(sizeof(CMessageRule) == 612);
+static_assert(offsetof(CMessageRule, m_nAccountId) == 0);
+static_assert(offsetof(CMessageRule, m_nRuleId) == 4);
 static_assert(offsetof(CMessageRule, m_szTitle) == 8);
 static_assert(offsetof(CMessageRule, m_reserved0) == 58);
 static_assert(offsetof(CMessageRule, m_dwRuleFlags) == 64);
 static_assert(offsetof(CMessageRule, m_nFromOp) == 68);
+static_assert(offsetof(CMessageRule, m_nToOp) == 69);
+static_assert(offsetof(CMessageRule, m_nSubjectOp) == 70);
+static_assert(offsetof(CMessageRule, m_nBodyOp) == 71);
+static_assert(offsetof(CMessageRule, m_nSizeOp) == 72);
 static_assert(offsetof(CMessageRule, m_nDateOp) == 73);
 static_assert(offsetof(CMessageRule, m_szFrom) == 74);
 static_assert(offsetof(CMessageRule, m_szTo) == 174);
@@ -80,6 +141,9 @@ static_assert(offsetof(CMessageRule, m_reserved1) == 574);
 static_assert(offsetof(CMessageRule, m_nSizeKB) == 576);
 static_assert(offsetof(CMessageRule, m_nDays) == 580);
 static_assert(offsetof(CMessageRule, m_dwFromFlags) == 584);
+static_assert(offsetof(CMessageRule, m_dwToFlags) == 588);
+static_assert(offsetof(CMessageRule, m_dwSubjectFlags) == 592);
 static_assert(offsetof(CMessageRule, m_dwBodyFlags) == 596);
+static_assert(offsetof(CMessageRule, m_dwSizeFlags) == 600);
 static_assert(offsetof(CMessageRule, m_dwDateFlags) == 604);
 static_assert(offsetof(CMessageRule, m_reserved2) == 608);

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "filter/TextFile.h"
+
+#include <cstdint>
+#include <string>
+
+// The three lists of an account, each a file in the data folder holding one
+// lower-case entry per CR LF line: banned addresses (black list), allowed
+// addresses (white list) and filtered keywords. Entries are plain fragments,
+// compared as substrings.
+
+// The kind letters by which callers choose a list.
+inline constexpr char kBlackList = 'B';
+inline constexpr char kWhiteList = 'W';
+inline constexpr char kFilterList = 'F';
+
+// The separator of the lines of a list file.
+inline constexpr const char* kListSeparator = "\r\n";
+
+// The title of a kind ("Banned Email addresses", "Allowed Email addresses",
+// "Filtered Keywords"); empty for an unknown letter.
+const char* GetListTitle(char kind);
+// The account option that switches a kind on (ACCOUNT_USE_BLACKLIST ...);
+// 0 for an unknown letter.
+std::uint32_t GetListOption(char kind);
+// The data folder + the account number in its last 8 digits, zero-padded,
+// + ".blk", ".wht" or ".flt" (account 5: "00000005.blk"). Empty for an
+// unknown letter.
+std::string GetListPath(char kind, std::uint32_t accountId);
+// Replaces list by the entries of the account's list file, every CR removed
+// and lower-cased. A file that cannot be read gives an empty list; nothing
+// is reported.
+void LoadList(char kind, std::uint32_t accountId, CStringArray& list);
+// True when some non-empty entry occurs in text (byte for byte; callers
+// lower-case the text). An empty text never matches.
+bool ListContains(const std::string& text, const CStringArray& list);
+// text with the ASCII capitals made small, the way list entries are stored.
+std::string LowerCase(std::string text);
