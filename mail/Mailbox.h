@@ -61,6 +61,14 @@ public:
     int GetMessageCount() const { return m_nCount; }
     // Octets after Connect, KB after FetchAllHeaders.
     int GetMailboxSize() const { return m_nMailboxSize; }
+    // The totals as a check leaves them: messages it selected are taken off.
+    void SetTotals(int count, int size)
+    {
+        m_nCount = count;
+        m_nMailboxSize = size;
+    }
+    // The records, for a check to mark the messages it deletes.
+    HeaderList& GetHeaders() { return m_headers; }
 
 private:
     void FetchHeader(int index, int bodyMode);

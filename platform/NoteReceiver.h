@@ -2,6 +2,8 @@
 
 #include "platform/ProgressNote.h"
 
+#include <string>
+
 // Where progress notes go: the main window in the desktop program, the
 // console in the headless one, a recorder in tests.
 class CNoteReceiver
@@ -14,4 +16,7 @@ public:
     // Queues a copy of the note and returns at once; the receiver handles
     // the copy later, as it was when posted.
     virtual void PostNote(const CProgressNote& note) = 0;
+    // Tells the user something that needs an answer of OK (a message box);
+    // returns once the user has seen it.
+    virtual void ShowMessage(const std::string& text) = 0;
 };

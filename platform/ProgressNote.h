@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 // Kinds of progress note that work in progress sends to the window.
 enum : std::int32_t {
@@ -26,6 +27,12 @@ struct CProgressNote
     std::int32_t m_nValue = 0;
     std::int32_t m_lParam = 0;
     std::optional<std::string> m_strText;
+
+    static CProgressNote Make(std::int32_t kind, std::int32_t value, std::int32_t param,
+                              std::optional<std::string> text = std::nullopt)
+    {
+        return CProgressNote{kind, value, param, std::move(text)};
+    }
 
     bool operator==(const CProgressNote&) const = default;
 };

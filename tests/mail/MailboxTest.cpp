@@ -43,11 +43,7 @@ std::string Header(const std::string& subject)
 
 CProgressNote Note(int kind, int value, int total)
 {
-    CProgressNote note;
-    note.m_nKind = kind;
-    note.m_nValue = value;
-    note.m_lParam = total;
-    return note;
+    return CProgressNote::Make(kind, value, total);
 }
 
 // Clears the keep-running flag when the n-th note is posted.

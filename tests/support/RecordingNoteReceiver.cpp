@@ -17,3 +17,15 @@ std::vector<CRecordingNoteReceiver::Entry> CRecordingNoteReceiver::Entries()
     std::lock_guard<std::mutex> guard(m_lock);
     return m_entries;
 }
+
+void CRecordingNoteReceiver::ShowMessage(const std::string& text)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_messages.push_back(text);
+}
+
+std::vector<std::string> CRecordingNoteReceiver::Messages()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_messages;
+}

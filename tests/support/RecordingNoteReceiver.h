@@ -18,9 +18,12 @@ public:
 
     void SendNote(const CProgressNote& note) override;
     void PostNote(const CProgressNote& note) override;
+    void ShowMessage(const std::string& text) override;
     std::vector<Entry> Entries();
+    std::vector<std::string> Messages();
 
 private:
     std::mutex m_lock;
     std::vector<Entry> m_entries;
+    std::vector<std::string> m_messages;
 };

@@ -71,6 +71,12 @@ CScriptedPop3Server::Script& CScriptedPop3Server::Script::Close()
     return *this;
 }
 
+CScriptedPop3Server::Script& CScriptedPop3Server::Script::Call(std::function<void()> action)
+{
+    m_steps.push_back({Step::Kind::call, {}, 0, std::move(action)});
+    return *this;
+}
+
 CScriptedPop3Server::CScriptedPop3Server(std::vector<Script> connections)
     : m_scripts(std::move(connections)), m_received(m_scripts.size())
 {
@@ -159,6 +165,9 @@ void CScriptedPop3Server::RunScript(int client, const Script& script, std::size_
         case Script::Step::Kind::close:
             close(client);
             return;
+        case Script::Step::Kind::call:
+            step.action();
+            break;
         case Script::Step::Kind::expect: {
             std::string line;
             if (!ReadLine(client, index, line)) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -30,12 +31,15 @@ public:
         Script& Pause(int milliseconds);
         // Closes the connection at once.
         Script& Close();
+        // Runs action on the server's thread at this point of the script.
+        Script& Call(std::function<void()> action);
 
         struct Step
         {
-            enum class Kind { send, expect, pause, close } kind;
+            enum class Kind { send, expect, pause, close, call } kind;
             std::string bytes;
             int milliseconds = 0;
+            std::function<void()> action = {};
         };
         std::vector<Step> m_steps;
     };

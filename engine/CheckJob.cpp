@@ -1,0 +1,52 @@
+#include "engine/CheckJob.h"
+
+#include "engine/AccountCheck.h"
+#include "engine/MessageListFill.h"
+
+#include <cstring>
+
+namespace {
+
+enum SessionEvent { kConnected = 1, kDisconnected = 2, kCancelled = 3 };
+// With bodies (0 or more) or headers only (negative).
+constexpr int kWithBodies = 0;
+constexpr int kHeadersOnly = -1;
+
+std::string Title(const CAccount& account)
+{
+    return std::string(account.m_szTitle, strnlen(account.m_szTitle, sizeof account.m_szTitle));
+}
+
+} // namespace
+
+void CCheckJob::SendSessionEvent(int event) const
+{
+    m_params->Send(CProgressNote::Make(PN_SESSION_EVENT, event, 0, Title(*m_params->m_pAccount)));
+}
+
+void CCheckJob::Run(std::uint32_t)
+{
+    CJobParams& params = *m_params;
+    SendSessionEvent(kConnected);
+    ++*params.m_pnRunningJobs;
+    if (params.m_pMailbox != nullptr) {
+        params.m_pMailbox->FetchAllHeaders(params.m_bQuiet ? kWithBodies : kHeadersOnly);
+        FillMessageList(params);
+    } else {
+        RunCheck(params);
+        SendSessionEvent(kDisconnected);
+    }
+    const int stillRunning = --*params.m_pnRunningJobs;
+    int listed = 1;
+    if (!params.KeepRunning() && stillRunning == 0) {
+        SendSessionEvent(kCancelled);
+        listed = -1;
+    }
+    params.Send(CProgressNote::Make(PN_STATE_CHANGED, 0, listed));
+    delete this;
+}
+
+void CCheckJob::Destroy()
+{
+    delete this;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/MessageList.h"
+#include "mail/Mailbox.h"
+#include "platform/NoteReceiver.h"
+#include "storage/Account.h"
+
+#include <atomic>
+
+// What one queued job is given.
+struct CJobParams
+{
+    CNoteReceiver* m_pReceiver = nullptr;    // receives the notes
+    CAccount* m_pAccount = nullptr;          // the account listed or checked
+    CMailbox* m_pMailbox = nullptr;          // the manual session's mailbox for a listing; a check's own while it runs
+    CMessageList* m_pMessageList = nullptr;  // the list to fill
+    bool m_bQuiet = false;                   // no message box, no refill of the list
+    bool m_bDryRun = false;                  // judge and report, but delete nothing
+    std::atomic<int>* m_pnRunningJobs = nullptr;
+    std::atomic<bool>* m_pbKeepRunning = nullptr;
+
+    bool KeepRunning() const { return m_pbKeepRunning == nullptr || m_pbKeepRunning->load(); }
+    void Send(const CProgressNote& note) const
+    {
+        if (m_pReceiver != nullptr)
+            m_pReceiver->SendNote(note);
+    }
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "engine/PoolJob.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// Worker threads that take queued jobs one after another, in the order they
+// were queued. With one thread, jobs never overlap.
+class CWorkerPool
+{
+public:
+    CWorkerPool() = default;
+    // Does not stop anything: the owner calls Shutdown first.
+    virtual ~CWorkerPool() = default;
+    CWorkerPool(const CWorkerPool&) = delete;
+    CWorkerPool& operator=(const CWorkerPool&) = delete;
+
+    // Starts threadCount threads; thread i gets arguments[i] (0 without
+    // arguments). False when a thread cannot be started (the ones started
+    // are stopped again). With 0 threads queued jobs never run.
+    bool Create(unsigned threadCount, const std::vector<std::uint32_t>& arguments = {});
+    // Queues the job at the end; the pool owns it from now on.
+    bool Submit(CPoolJob* job);
+    // Lets running jobs finish, stops every thread and destroys the jobs
+    // still queued without running them.
+    void Shutdown();
+
+private:
+    void WorkerLoop(std::uint32_t argument);
+
+    std::vector<std::thread> m_threads;
+    std::deque<CPoolJob*> m_queue;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_bStopping = false;
+};

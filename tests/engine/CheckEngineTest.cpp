@@ -1,0 +1,320 @@
+#include "engine/AccountCheck.h"
+#include "engine/CheckJob.h"
+#include "engine/MemoryMessageList.h"
+#include "filter/AddressLists.h"
+#include "storage/Databases.h"
+#include "storage/RecordFile.h"
+#include "tests/storage/StorageFixture.h"
+#include "tests/support/RecordingNoteReceiver.h"
+#include "tests/support/ScriptedPop3Server.h"
+
+#include <cstring>
+
+namespace {
+
+using Script = CScriptedPop3Server::Script;
+using Entry = CRecordingNoteReceiver::Entry;
+
+struct Message
+{
+    std::string from;
+    std::string subject;
+    std::uint32_t size;
+};
+
+// 1 stays; 2 is black-listed; 3 matches the rule "Prizes"; 4 would match the
+// rule too, but its sender is white-listed.
+const std::vector<Message> kMessages = {
+    {"boss@work.example", "Quarterly report", 2048},
+    {"spammer@junk.example", "cheap pills", 1500},
+    {"friend@home.example", "Win a prize now", 3000},
+    {"Friend@Junk.example", "Your prize", 100},
+};
+
+std::string HeaderOf(const Message& message)
+{
+    return "From: " + message.from + "\r\nTo: joe@example.com\r\nSubject: " + message.subject +
+           "\r\nDate: Tue, 15 Nov 1994 08:12:31 -0500\r\n";
+}
+
+// Login, NOOP and STAT of the connection, then the listing with bodies of
+// the first `fetched` messages.
+Script Listing(std::size_t fetched, std::size_t count = kMessages.size())
+{
+    std::uint32_t total = 0;
+    std::string listing;
+    for (std::size_t i = 0; i < count; ++i) {
+        total += kMessages[i].size;
+        listing += std::to_string(i + 1) + " " + std::to_string(kMessages[i].size) + "\r\n";
+    }
+    const std::string stat = "+OK " + std::to_string(count) + " " + std::to_string(total) + "\r\n";
+    Script script = Script()
+                        .Send("+OK ready\r\n")
+                        .Expect("USER joe\r\n")
+                        .Send("+OK\r\n")
+                        .Expect("PASS secret\r\n")
+                        .Send("+OK\r\n")
+                        .Expect("NOOP\r\n")
+                        .Send("+OK\r\n")
+                        .Expect("STAT\r\n")
+                        .Send(stat)
+                        .Expect("STAT\r\n")
+                        .Send(stat);
+    if (count == 0)
+        return script;
+    script.Expect("LIST\r\n").Send("+OK\r\n" + listing + ".\r\n");
+    for (std::size_t i = 0; i < fetched; ++i) {
+        const std::string number = std::to_string(i + 1);
+        script.Expect("TOP " + number + " 0\r\n").Send("+OK\r\n" + HeaderOf(kMessages[i]) + "\r\n.\r\n");
+        script.Expect("RETR " + number + "\r\n")
+            .Send("+OK\r\n" + HeaderOf(kMessages[i]) + "\r\nbody " + number + "\r\n.\r\n");
+    }
+    return script;
+}
+
+Script RefusedLogin()
+{
+    return Script()
+        .Send("+OK ready\r\n")
+        .Expect("USER joe\r\n")
+        .Send("+OK\r\n")
+        .Expect("PASS secret\r\n")
+        .Send("-ERR [AUTH] Authentication failed.\r\n")
+        .Expect("QUIT\r\n")
+        .Send("+OK\r\n");
+}
+
+std::string LogLine(const Message& message, unsigned sizeKB, const std::string& reason)
+{
+    return "Delelted:  FROM: " + message.from + "; \tSUBJECT: " + message.subject +
+           "; \tTO: joe@example.com; \tDATE: 11/15/1994 08:12 AM; \tSIZE: " + std::to_string(sizeKB) +
+           " kb; \tRULE: " + reason + "\n";
+}
+
+Entry Sent(int kind, int value, int param, std::optional<std::string> text = std::nullopt)
+{
+    return {CProgressNote::Make(kind, value, param, std::move(text)), true};
+}
+
+Entry Posted(int kind, int value, int param)
+{
+    return {CProgressNote::Make(kind, value, param), false};
+}
+
+// Clears the keep-running flag when a chosen note arrives.
+class CancellingReceiver : public CRecordingNoteReceiver
+{
+public:
+    CancellingReceiver(std::atomic<bool>& flag, int kind, int value) : m_flag(flag), m_nKind(kind), m_nValue(value) {}
+    void SendNote(const CProgressNote& note) override
+    {
+        CRecordingNoteReceiver::SendNote(note);
+        Cancel(note);
+    }
+    void PostNote(const CProgressNote& note) override
+    {
+        CRecordingNoteReceiver::PostNote(note);
+        Cancel(note);
+    }
+
+private:
+    void Cancel(const CProgressNote& note)
+    {
+        if (note.m_nKind == m_nKind && note.m_nValue == m_nValue)
+            m_flag = false;
+    }
+    std::atomic<bool>& m_flag;
+    int m_nKind;
+    int m_nValue;
+};
+
+class CheckEngineTest : public StorageFixture
+{
+protected:
+    void SetUp() override
+    {
+        StorageFixture::SetUp();
+        m_account = CAccount::CreateNew(5);
+        std::strcpy(m_account->m_szTitle, "Work");
+        std::strcpy(m_account->m_szServer, "127.0.0.1");
+        std::strcpy(m_account->m_szLogin, "joe");
+        std::strcpy(m_account->m_szPassword, "secret");
+        m_account->m_dwOptions = ACCOUNT_USE_RULES | ACCOUNT_USE_BLACKLIST | ACCOUNT_USE_WHITELIST;
+        WriteBytes(GetListPath(kBlackList, 5), "junk.example\r\n");
+        WriteBytes(GetListPath(kWhiteList, 5), "friend@junk\r\n");
+        CRuleList rules;
+        auto rule = CMessageRule::CreateNew(*m_account);
+        SetRuleText(rule->m_szTitle, "Prizes");
+        SetRuleText(rule->m_szSubject, "prize");
+        rule->m_dwSubjectFlags |= COND_ENABLED;
+        rules.push_back(std::move(rule));
+        std::string error;
+        ASSERT_TRUE(TransferRules(rules, DB_SAVE, error)) << error;
+    }
+
+    // Runs one check job as the worker would, with the given receiver.
+    void RunJob(CScriptedPop3Server& server, CNoteReceiver& receiver, bool quiet = false)
+    {
+        m_account->m_nPort = server.Port();
+        auto params = std::make_unique<CJobParams>();
+        params->m_pReceiver = &receiver;
+        params->m_pAccount = m_account.get();
+        params->m_pMessageList = &m_list;
+        params->m_bQuiet = quiet;
+        params->m_pnRunningJobs = &m_running;
+        params->m_pbKeepRunning = &m_keepRunning;
+        (new CCheckJob(std::move(params)))->Run(0);
+        server.Finish();
+    }
+
+    std::vector<int> ListedIndexes() const
+    {
+        std::vector<int> indexes;
+        for (const auto& row : m_list.Rows())
+            indexes.push_back(row.m_nIndex);
+        return indexes;
+    }
+
+    std::unique_ptr<CAccount> m_account;
+    CMemoryMessageList m_list;
+    std::atomic<int> m_running{0};
+    std::atomic<bool> m_keepRunning{true};
+};
+
+} // namespace
+
+TEST_F(CheckEngineTest, WholeCheckSendsEveryNoteAndDeletesFromTheLastSelection)
+{
+    Script script = Listing(4);
+    script.Expect("DELE 3\r\n").Send("+OK\r\n").Expect("DELE 2\r\n").Send("+OK\r\n").Expect("QUIT\r\n").Send("+OK\r\n");
+    CScriptedPop3Server server({script});
+    CRecordingNoteReceiver notes;
+    RunJob(server, notes);
+
+    EXPECT_EQ(server.Failures(), "");
+    EXPECT_EQ(notes.Entries(),
+              (std::vector<Entry>{Sent(4, 1, 0, "Work"),
+                                  Posted(1, 1, 4), Posted(1, 2, 4), Posted(1, 3, 4), Posted(1, 4, 4), Sent(1, 4, 4),
+                                  Sent(2, 4, 6),
+                                  Sent(8, 1, 4),
+                                  Sent(8, 2, 4), Sent(7, 2, 0, LogLine(kMessages[1], 1, "Black Listed")),
+                                  Sent(8, 3, 4), Sent(7, 3, 0, LogLine(kMessages[2], 2, "Prizes")),
+                                  Sent(8, 4, 4),
+                                  Sent(5, 4, 2),
+                                  Sent(2, 2, 3), Sent(3, 2, 3), Sent(6, 0, 2),
+                                  Sent(4, 2, 0, "Work"),
+                                  Sent(6, 0, 1)}));
+    EXPECT_EQ(m_account->m_nMessageCount, 2u);
+    EXPECT_EQ(m_account->m_nMailboxSizeKB, 3u);
+    EXPECT_TRUE(m_account->GetLastConnected().IsValid());
+    EXPECT_EQ(ListedIndexes(), (std::vector<int>{3, 0}));
+    EXPECT_EQ(m_running, 0);
+    EXPECT_TRUE(notes.Messages().empty());
+}
+
+TEST_F(CheckEngineTest, EmptyMailboxStoresZerosAndJudgesNothing)
+{
+    CScriptedPop3Server server({Listing(0, 0).Expect("QUIT\r\n").Send("+OK\r\n")});
+    CRecordingNoteReceiver notes;
+    m_account->m_nMessageCount = 9;
+    RunJob(server, notes);
+    EXPECT_EQ(server.Failures(), "");
+    EXPECT_EQ(notes.Entries(), (std::vector<Entry>{Sent(4, 1, 0, "Work"), Sent(2, 0, 0), Sent(3, 0, 0), Sent(6, 0, 0),
+                                                   Sent(4, 2, 0, "Work"), Sent(6, 0, 1)}));
+    EXPECT_EQ(m_account->m_nMessageCount, 0u);
+    EXPECT_TRUE(m_list.Rows().empty());
+}
+
+TEST_F(CheckEngineTest, CancellingWhileFetchingStopsAfterTheCurrentHeader)
+{
+    CScriptedPop3Server server({Listing(1).Expect("QUIT\r\n").Send("+OK\r\n")});
+    CancellingReceiver notes(m_keepRunning, PN_GET_PROGRESS, 1);
+    RunJob(server, notes);
+    EXPECT_EQ(server.Failures(), "");
+    const auto entries = notes.Entries();
+    ASSERT_GE(entries.size(), 7u);
+    // Fetching stops; one message is judged; the cut-short fill reports the
+    // cancellation totals; the job logs the cancelled line.
+    EXPECT_EQ(std::vector<Entry>(entries.begin() + 1, entries.begin() + 5),
+              (std::vector<Entry>{Posted(1, 1, 4), Sent(1, 4, 4), Sent(2, 4, 6), Sent(8, 1, 4)}));
+    EXPECT_EQ(std::vector<Entry>(entries.end() - 6, entries.end()),
+              (std::vector<Entry>{Sent(2, 0, 1), Sent(3, 0, 1), Sent(6, 0, 0), Sent(4, 2, 0, "Work"),
+                                  Sent(4, 3, 0, "Work"), Sent(6, 0, -1)}));
+    EXPECT_EQ(m_account->m_nMessageCount, 0u);
+    EXPECT_EQ(m_account->m_nMailboxSizeKB, 1u);
+    EXPECT_TRUE(m_list.Rows().empty());
+}
+
+TEST_F(CheckEngineTest, CancellingWhileJudgingDeletesWhatWasSelectedSoFar)
+{
+    Script script = Listing(4);
+    script.Expect("DELE 2\r\n").Send("+OK\r\n").Expect("QUIT\r\n").Send("+OK\r\n");
+    CScriptedPop3Server server({script});
+    CancellingReceiver notes(m_keepRunning, PN_CHECK_PROGRESS, 2);
+    RunJob(server, notes, true);
+    EXPECT_EQ(server.Failures(), "");
+    std::vector<Entry> logged;
+    for (const auto& entry : notes.Entries()) {
+        if (entry.note.m_nKind == PN_LOG_TEXT || entry.note.m_nKind == PN_CHECK_PROGRESS)
+            logged.push_back(entry);
+    }
+    EXPECT_EQ(logged, (std::vector<Entry>{Sent(8, 1, 4), Sent(8, 2, 4),
+                                          Sent(7, 2, 0, LogLine(kMessages[1], 1, "Black Listed"))}));
+    // A quiet check stores the totals less every selected message.
+    EXPECT_EQ(m_account->m_nMessageCount, 3u);
+    EXPECT_EQ(m_account->m_nMailboxSizeKB, 5u);
+}
+
+TEST_F(CheckEngineTest, CancellingWhileDeletingStopsAfterTheCurrentDele)
+{
+    Script script = Listing(4);
+    script.Expect("DELE 3\r\n").Call([this] { m_keepRunning = false; }).Send("+OK\r\n");
+    script.Expect("QUIT\r\n").Send("+OK\r\n");
+    CScriptedPop3Server server({script});
+    CRecordingNoteReceiver notes;
+    RunJob(server, notes, true);
+    EXPECT_EQ(server.Failures(), "");
+    EXPECT_EQ(server.Received().find("DELE 2"), std::string::npos);
+    const auto entries = notes.Entries();
+    EXPECT_NE(std::find(entries.begin(), entries.end(), Sent(5, 4, 2)), entries.end());
+    EXPECT_EQ(entries.back(), Sent(6, 0, -1));
+}
+
+TEST_F(CheckEngineTest, RefusedLoginIsShownAndTriedOnceMore)
+{
+    Script second = Listing(4);
+    second.Expect("DELE 3\r\n").Send("+OK\r\n").Expect("DELE 2\r\n").Send("+OK\r\n").Expect("QUIT\r\n").Send("+OK\r\n");
+    CScriptedPop3Server server({RefusedLogin(), second});
+    CRecordingNoteReceiver notes;
+    RunJob(server, notes);
+    EXPECT_EQ(server.Failures(), "");
+    EXPECT_EQ(notes.Messages(), (std::vector<std::string>{"-ERR [AUTH] Authentication failed."}));
+    EXPECT_EQ(m_account->m_nMessageCount, 2u);
+}
+
+TEST_F(CheckEngineTest, LoginRefusedTwiceEndsTheCheckAndKeepsTheTotals)
+{
+    for (const bool quiet : {false, true}) {
+        CScriptedPop3Server server({RefusedLogin(), RefusedLogin()});
+        CRecordingNoteReceiver notes;
+        m_account->m_nMessageCount = 7;
+        m_account->m_nMailboxSizeKB = 70;
+        RunJob(server, notes, quiet);
+        EXPECT_EQ(server.Failures(), "");
+        EXPECT_EQ(server.Accepted(), 2);
+        EXPECT_EQ(notes.Messages().size(), quiet ? 0u : 1u);
+        EXPECT_EQ(notes.Entries(), (std::vector<Entry>{Sent(4, 1, 0, "Work"), Sent(4, 2, 0, "Work"), Sent(6, 0, 1)}));
+        EXPECT_EQ(m_account->m_nMessageCount, 7u);
+        EXPECT_EQ(m_account->m_nMailboxSizeKB, 70u);
+    }
+}
+
+TEST(DeletionLogLine, PutsTheTextsInUnchangedAndMarksAnInvalidDate)
+{
+    CMessageText text;
+    text.SetText("From: a;b\tc\r\nSubject: x; y\r\nTo: t@x\r\n");
+    const CMailHeader header(0, 5000, text);
+    EXPECT_EQ(DeletionLogLine(header, "Rule; one"),
+              "Delelted:  FROM: a;b c; \tSUBJECT: x; y; \tTO: t@x; \tDATE: Invalid DateTime; \tSIZE: 4 kb; \tRULE: "
+              "Rule; one\n");
+}
