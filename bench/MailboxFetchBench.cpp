@@ -45,7 +45,7 @@ namespace {
 
 constexpr int kDefaultCount = 1000;
 constexpr std::size_t kDefaultAverageOctets = 51200;
-constexpr int kDefaultRounds = 5;
+constexpr int kDefaultRounds = 7;
 constexpr double kRatioTarget = 1.2;
 constexpr double kRssFactorTarget = 1.5;
 constexpr double kRssSlackMiB = 30.0;

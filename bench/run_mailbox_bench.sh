@@ -19,7 +19,7 @@ bench_bin="$build_dir/bench/mailbox_fetch_bench"
 dovecot_sh="$source_dir/tests/dovecot/dovecot.sh"
 messages="${BENCH_MESSAGES:-1000}"
 message_octets="${BENCH_MESSAGE_OCTETS:-51200}"
-rounds="${BENCH_ROUNDS:-5}"
+rounds="${BENCH_ROUNDS:-7}"
 
 if [[ ! -x "$bench_bin" ]]; then
     echo "run_mailbox_bench.sh: $bench_bin not found; build it first:" >&2

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <set>
@@ -323,6 +324,7 @@ TEST_F(MailboxDovecotTest, FetchesEveryMessageWithFieldsSizeDateAndBody)
         EXPECT_EQ(entries[i].note.m_nKind, PN_GET_PROGRESS);
         EXPECT_EQ(entries[i].note.m_nValue, static_cast<int>(i) + 1);
         EXPECT_EQ(entries[i].note.m_lParam, kMessageCount);
+        EXPECT_FALSE(entries[i].note.m_strText.has_value());
     }
     EXPECT_TRUE(entries.back().sent);
     EXPECT_EQ(entries.back().note.m_nKind, PN_GET_PROGRESS);
@@ -332,6 +334,8 @@ TEST_F(MailboxDovecotTest, FetchesEveryMessageWithFieldsSizeDateAndBody)
     EXPECT_TRUE(mailbox.Disconnect());
     EXPECT_FALSE(mailbox.IsConnected());
     EXPECT_TRUE(mailbox.GetHeaders().empty());
+    // The server saw a RETR for every message.
+    EXPECT_EQ(m_dovecot.CountSeen(), messages.size());
 }
 
 TEST_F(MailboxDovecotTest, FetchWithoutBodiesKeepsFieldsAndNoText)
@@ -356,6 +360,8 @@ TEST_F(MailboxDovecotTest, FetchWithoutBodiesKeepsFieldsAndNoText)
     }
     EXPECT_EQ(notes.Entries().size(), messages.size() + 1);
     mailbox.Disconnect();
+    // No RETR reached the server: no message was marked as read.
+    EXPECT_EQ(m_dovecot.CountSeen(), 0u);
 }
 
 TEST_F(MailboxDovecotTest, DeletedMessagesAreGoneAfterQuitAndOthersStay)
@@ -400,11 +406,16 @@ TEST_F(MailboxDovecotTest, WrongPasswordIsRefusedWithTheServersReply)
     ASSERT_NO_FATAL_FAILURE(Seed(MakeMessages(3)));
     // Twice: a second failure right after the first must be answered just
     // as promptly (no growing delay), then the right password still works.
+    // Promptly means well inside the two seconds the client waits for a
+    // reply; a server that lets a failed login wait longer makes the client
+    // give up with no reply to show.
     for (int attempt = 0; attempt < 2; ++attempt) {
         SCOPED_TRACE("attempt " + std::to_string(attempt + 1));
         CMailbox mailbox;
         Aim(mailbox, m_dovecot.Password() + "-wrong", nullptr);
+        const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(mailbox.Connect());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1250));
         EXPECT_FALSE(mailbox.IsConnected());
         EXPECT_EQ(mailbox.GetError().rfind("-ERR", 0), 0u) << mailbox.GetError();
         EXPECT_NE(mailbox.GetError().find("[AUTH]"), std::string::npos) << mailbox.GetError();

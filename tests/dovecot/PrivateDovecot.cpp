@@ -155,3 +155,19 @@ bool CPrivateDovecot::Seed(const std::vector<std::string>& messages, std::string
     }
     return true;
 }
+
+std::size_t CPrivateDovecot::CountSeen() const
+{
+    std::size_t seen = 0;
+    std::error_code failure;
+    for (const char* sub : {"cur", "new"}) {
+        for (const auto& entry : fs::directory_iterator(fs::path(m_strMaildir) / sub, failure)) {
+            // "unique:2,FLAGS", the flags being letters in ASCII order.
+            const std::string name = entry.path().filename().string();
+            const auto info = name.rfind(":2,");
+            if (info != std::string::npos && name.find('S', info + 3) != std::string::npos)
+                ++seen;
+        }
+    }
+    return seen;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,11 @@ public:
     // LF line ends and a final LF. POP3 then numbers them in this order.
     // Must not run while a POP3 session is open on the mailbox.
     bool Seed(const std::vector<std::string>& messages, std::string& error) const;
+
+    // How many messages of the mailbox carry the Seen flag in their Maildir
+    // name. Dovecot sets it for each message a session RETRieved (TOP leaves
+    // it alone) and writes it when the session ends with QUIT.
+    std::size_t CountSeen() const;
 
     const std::string& Host() const { return m_strHost; }
     int Port() const { return m_nPort; }

@@ -115,12 +115,13 @@ discard_root() {
     fi
 }
 
-# A port on 127.0.0.1 that nothing listens on right now. Dovecot may still
+# A port on 127.0.0.1 that nothing listens on right now, below the range the
+# kernel hands out to outgoing connections (32768 and up). Dovecot may still
 # lose it to another program before it binds; start then tries another.
 pick_port() {
     local attempt port
     for attempt in $(seq 1 200); do
-        port=$(( 20000 + (RANDOM * 32768 + RANDOM + $$ + attempt) % 40000 ))
+        port=$(( 20000 + (RANDOM * 32768 + RANDOM + $$ + attempt) % 12000 ))
         if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
             echo "$port"
             return 0
@@ -134,7 +135,7 @@ write_config() {
     local log_dir="$state_dir/log"
     cat >"$root/dovecot.conf" <<EOF
 # Private test instance; written by dovecot.sh, replaced at every start.
-instance_name = zolvane-$(basename "$root")-$$
+instance_name = zolvane-test-$$
 base_dir = $root/run
 state_dir = $root/lib
 log_path = $log_dir/dovecot.log
@@ -205,12 +206,12 @@ master_pid() {
 
 children_of() {
     local parent="$1" stat_file fields
+    local -a parts
     for stat_file in /proc/[0-9]*/stat; do
         fields="$(cat "$stat_file" 2>/dev/null)" || continue
-        fields="${fields##*) }"
-        # After the command name: state, then the parent's pid.
-        set -- $fields
-        if [[ "${2:-}" == "$parent" ]]; then
+        # After the command name in parentheses: the state, then the parent's pid.
+        read -r -a parts <<<"${fields##*) }"
+        if [[ "${parts[1]:-}" == "$parent" ]]; then
             stat_file="${stat_file#/proc/}"
             echo "${stat_file%/stat}"
         fi
@@ -221,6 +222,7 @@ children_of() {
 # this instance's own greeting.
 greets() {
     local port="$1" greeting="$2" line
+    # shellcheck disable=SC2016 # the inner shell expands $1 itself
     line="$(timeout 3 bash -c '
         exec 3<>"/dev/tcp/127.0.0.1/$1" || exit 1
         IFS= read -r line <&3 || exit 1
@@ -287,9 +289,10 @@ cmd_start() {
     # A greeting of this instance's own tells it apart from any other
     # server that might answer on the port.
     local greeting="Zolvane test Dovecot $$-$RANDOM ready."
-    local attempt port pid waited ready
+    local attempt port pid waited ready output_start
     for (( attempt = 1; attempt <= START_ATTEMPTS; attempt++ )); do
         port="$(pick_port)"
+        output_start=$(( $(stat -c %s "$log_dir/master.out" 2>/dev/null || echo 0) + 1 ))
         write_config "$root" "$state_dir" "$port" "$greeting" "$uid" "$gid"
         # The master keeps the standard streams it was started with: a
         # caller reading them through a pipe would wait for it forever.
@@ -311,7 +314,7 @@ cmd_start() {
             break
         fi
         stop_instance "$state_dir"
-        if ! grep -qs "Address already in use" "$log_dir/master.out" "$log_dir/dovecot.log"; then
+        if ! tail -c "+$output_start" "$log_dir/master.out" 2>/dev/null | grep -q "Address already in use"; then
             echo "dovecot.sh: Dovecot did not start; its output:" >&2
             tail -n 30 "$log_dir/master.out" "$log_dir/dovecot.log" >&2 2>/dev/null || true
             exit 1
@@ -344,7 +347,7 @@ cmd_stop() {
     [[ -d "$state_dir" ]] || return 0
     stop_instance "$state_dir"
     # A root under /tmp goes with the instance; one inside the state
-    # directory stays for inspection until the next start.
+    # directory stays, to be looked at, until the next start.
     if [[ -L "$state_dir/instance" ]]; then
         discard_root "$state_dir"
     fi
