@@ -19,6 +19,7 @@ void CCheckScheduler::SubmitJob(CMessageList* list, CMailbox* mailbox, CAccount*
     params->m_pMailbox = mailbox;
     params->m_pMessageList = list;
     params->m_bQuiet = silent;
+    params->m_bDryRun = m_bDryRun;
     params->m_pnRunningJobs = &m_nRunningJobs;
     params->m_pbKeepRunning = &m_bKeepRunning;
     m_bKeepRunning = true;

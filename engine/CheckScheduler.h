@@ -27,6 +27,8 @@ public:
     void SetCurrentAccount(const CAccount* account) { m_pCurrentAccount = account; }
     // How long queueing pauses after each job (tests shorten it).
     void SetSubmitPause(int milliseconds) { m_nSubmitPauseMs = milliseconds; }
+    // Checks queued from now on judge and report but delete nothing.
+    void SetDryRun(bool dryRun) { m_bDryRun = dryRun; }
 
     // Queues one job: a listing of mailbox, or (without a mailbox) a check
     // of the account. Sets the keep-running flag and sends a refresh first.
@@ -61,4 +63,5 @@ private:
     std::atomic<int> m_nRunningJobs{0};
     int m_nMinuteCount = 0;
     int m_nSubmitPauseMs = kSubmitPauseMs;
+    bool m_bDryRun = false;
 };

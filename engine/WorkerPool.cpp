@@ -61,8 +61,20 @@ void CWorkerPool::WorkerLoop(std::uint32_t argument)
                 return;
             job = m_queue.front();
             m_queue.pop_front();
+            ++m_nRunning;
         }
         if (job != nullptr)
             job->Run(argument);
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            --m_nRunning;
+        }
+        m_idle.notify_all();
     }
+}
+
+void CWorkerPool::WaitUntilIdle()
+{
+    std::unique_lock<std::mutex> guard(m_lock);
+    m_idle.wait(guard, [this] { return m_nRunning == 0 && (m_queue.empty() || m_threads.empty()); });
 }

@@ -29,6 +29,8 @@ public:
     // Lets running jobs finish, stops every thread and destroys the jobs
     // still queued without running them.
     void Shutdown();
+    // Waits until no job is queued or running (with threads to run them).
+    void WaitUntilIdle();
 
 private:
     void WorkerLoop(std::uint32_t argument);
@@ -37,5 +39,7 @@ private:
     std::deque<CPoolJob*> m_queue;
     std::mutex m_lock;
     std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    unsigned m_nRunning = 0;
     bool m_bStopping = false;
 };
