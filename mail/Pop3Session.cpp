@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -280,21 +282,28 @@ bool CPop3Session::ReadUntil(std::string& reply, std::size_t capacity, std::stri
 {
     const bool multiLine = terminator == kMultiLineEnd;
     bool firstLineJudged = false;
-    std::string buffer;
-    buffer.resize(std::max<std::size_t>(capacity, 2));
+    // Left uninitialised: a buffer sized from an announced message size
+    // costs no memory beyond what actually arrives.
+    capacity = std::max<std::size_t>(capacity, 2);
+    std::unique_ptr<char[]> buffer(new char[capacity]);
     std::size_t count = 0;
     for (;;) {
         bool ready = false;
         if (!m_link.WaitReadable(ready, static_cast<unsigned>(m_nTimeout)) || !ready)
-            return StoreFailure(buffer.substr(0, count));
-        const std::size_t room = buffer.size() - count - 1;
-        const int received = m_link.Receive(buffer.data() + count, room);
+            return StoreFailure(std::string(buffer.get(), count));
+        const std::size_t room = capacity - count - 1;
+        const int received = m_link.Receive(buffer.get() + count, room);
         if (received <= 0)
-            return StoreFailure(buffer.substr(0, count));
+            return StoreFailure(std::string(buffer.get(), count));
         count += static_cast<std::size_t>(received);
-        if (static_cast<std::size_t>(received) == room)
-            buffer.resize(buffer.size() + std::max(growthStep, buffer.size() / 2));
-        const std::string_view data(buffer.data(), count);
+        if (static_cast<std::size_t>(received) == room) {
+            const std::size_t grown = capacity + std::max(growthStep, capacity / 2);
+            std::unique_ptr<char[]> larger(new char[grown]);
+            std::memcpy(larger.get(), buffer.get(), count);
+            buffer = std::move(larger);
+            capacity = grown;
+        }
+        const std::string_view data(buffer.get(), count);
         if (multiLine && !firstLineJudged) {
             // A negative status line ends a multi-line reply: no listing or
             // message follows it, so there is nothing to wait for.
@@ -307,10 +316,10 @@ bool CPop3Session::ReadUntil(std::string& reply, std::size_t capacity, std::stri
         }
         if (data.size() < terminator.size() || data.substr(data.size() - terminator.size()) != terminator)
             continue;
-        buffer.resize(count - terminator.size());
-        if (!IsPositive(buffer))
-            return StoreFailure(std::move(buffer));
-        reply = std::move(buffer);
+        const std::string_view text = data.substr(0, data.size() - terminator.size());
+        if (!IsPositive(text))
+            return StoreFailure(std::string(text));
+        reply.assign(text);
         return true;
     }
 }
