@@ -13,6 +13,12 @@ struct NoteRow
     std::optional<std::string> status;
     std::optional<std::string> log;
 };
+// Rows print as their names, so test names stay short and stable.
+void PrintTo(const NoteRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 
 class NoteActionText : public ::testing::TestWithParam<NoteRow>
 {

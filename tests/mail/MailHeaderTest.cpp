@@ -10,6 +10,12 @@ struct DateRow
     const char* field;
     const char* formatted; // "%Y-%m-%d %H:%M:%S", or nullptr when invalid
 };
+// Rows print as their names, so test names stay short and stable.
+void PrintTo(const DateRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 
 class MailHeaderDate : public ::testing::TestWithParam<DateRow>
 {

@@ -18,6 +18,12 @@ struct FieldRow
     const char* field;
     const char* value;
 };
+// Rows print as their names, so test names stay short and stable.
+void PrintTo(const FieldRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 
 class MessageTextField : public ::testing::TestWithParam<FieldRow>
 {

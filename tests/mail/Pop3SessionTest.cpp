@@ -105,6 +105,12 @@ struct StatRow
     int count;
     int size;
 };
+// Rows print as their names, so test names stay short and stable.
+void PrintTo(const StatRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 
 class Pop3StatReply : public ::testing::TestWithParam<StatRow>
 {

@@ -37,6 +37,12 @@ struct DayCountCase
     Ymdhms parts;
     int dayOfWeek; // 1 Sunday .. 7 Saturday
 };
+// Rows print as their names, so test names stay short and stable.
+void PrintTo(const DayCountCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 
 std::ostream& operator<<(std::ostream& os, const DayCountCase& c)
 {
@@ -148,6 +154,12 @@ struct FromPartsCase
     Ymdhms parts;
     bool valid;
 };
+// Rows print as their names, so test names stay short and stable.
+void PrintTo(const FromPartsCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 
 std::ostream& operator<<(std::ostream& os, const FromPartsCase& c)
 {
@@ -208,6 +220,12 @@ struct ParseCase
     const char* text;
     Ymdhms parts;
 };
+// Rows print as their names, so test names stay short and stable.
+void PrintTo(const ParseCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 
 std::ostream& operator<<(std::ostream& os, const ParseCase& c)
 {
@@ -281,6 +299,12 @@ struct RejectCase
     const char* name;
     const char* text;
 };
+// Rows print as their names, so test names stay short and stable.
+void PrintTo(const RejectCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 
 std::ostream& operator<<(std::ostream& os, const RejectCase& c)
 {
@@ -360,6 +384,12 @@ struct RoundTripCase
     Ymdhms parts;
     const char* shown;
 };
+// Rows print as their names, so test names stay short and stable.
+void PrintTo(const RoundTripCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 
 std::ostream& operator<<(std::ostream& os, const RoundTripCase& c)
 {
