@@ -7,6 +7,8 @@ packages=(
   build-essential cmake ninja-build pkg-config python3
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libboost-regex-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  xvfb xauth
   dovecot-core dovecot-pop3d
 )
 
