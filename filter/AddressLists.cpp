@@ -1,5 +1,7 @@
 #include "filter/AddressLists.h"
 
+#include "filter/SearchText.h"
+
 #include "storage/Account.h"
 #include "storage/Folders.h"
 
@@ -32,11 +34,6 @@ const ListKind* FindKind(char letter)
             return &kind;
     }
     return nullptr;
-}
-
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 } // namespace
@@ -74,7 +71,7 @@ void LoadList(char kind, std::uint32_t accountId, CStringArray& list)
         return;
     for (auto& entry : list) {
         std::erase(entry, '\r');
-        entry = LowerCase(std::move(entry));
+        entry = LowerAscii(entry);
     }
 }
 
@@ -83,12 +80,6 @@ bool ListContains(const std::string& text, const CStringArray& list)
     if (text.empty())
         return false;
     return std::any_of(list.begin(), list.end(), [&text](const std::string& entry) {
-        return !entry.empty() && text.find(entry) != std::string::npos;
+        return !entry.empty() && ContainsText(text, entry);
     });
-}
-
-std::string LowerCase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), LowerAscii);
-    return text;
 }

@@ -33,7 +33,5 @@ std::string GetListPath(char kind, std::uint32_t accountId);
 // is reported.
 void LoadList(char kind, std::uint32_t accountId, CStringArray& list);
 // True when some non-empty entry occurs in text (byte for byte; callers
-// lower-case the text). An empty text never matches.
+// lower-case the text with LowerAscii). An empty text never matches.
 bool ListContains(const std::string& text, const CStringArray& list);
-// text with the ASCII capitals made small, the way list entries are stored.
-std::string LowerCase(std::string text);

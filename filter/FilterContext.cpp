@@ -4,6 +4,29 @@
 #include "storage/Databases.h"
 #include "storage/RecordFile.h"
 
+namespace {
+
+template <std::size_t N>
+std::optional<CTextCondition> CompileCondition(std::uint8_t op, std::uint32_t flags, const char (&value)[N])
+{
+    if (!(flags & COND_ENABLED))
+        return std::nullopt;
+    return CTextCondition(op, flags, GetRuleText(value));
+}
+
+CCompiledRule Compile(const CMessageRule& rule)
+{
+    CCompiledRule compiled;
+    compiled.m_pRule = &rule;
+    compiled.m_from = CompileCondition(rule.m_nFromOp, rule.m_dwFromFlags, rule.m_szFrom);
+    compiled.m_to = CompileCondition(rule.m_nToOp, rule.m_dwToFlags, rule.m_szTo);
+    compiled.m_subject = CompileCondition(rule.m_nSubjectOp, rule.m_dwSubjectFlags, rule.m_szSubject);
+    compiled.m_body = CompileCondition(rule.m_nBodyOp, rule.m_dwBodyFlags, rule.m_szBody);
+    return compiled;
+}
+
+} // namespace
+
 CFilterContext::CFilterContext(const CAccount& account, const CDateTime& today,
                                const std::atomic<bool>* keepRunning)
     : m_account(account), m_today(today), m_pbKeepRunning(keepRunning)
@@ -33,10 +56,13 @@ bool CFilterContext::LoadRules(std::string& error)
 void CFilterContext::SetRules(const CRuleList& rules)
 {
     m_rules.clear();
+    m_compiled.clear();
     for (const auto& rule : rules) {
         if (rule->m_nAccountId == m_account.m_nAccountId && rule->TakesPart())
             m_rules.push_back(std::make_unique<CMessageRule>(*rule));
     }
+    for (const auto& rule : m_rules)
+        m_compiled.push_back(Compile(*rule));
 }
 
 bool CFilterContext::KeepRunning() const

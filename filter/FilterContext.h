@@ -1,18 +1,31 @@
 #pragma once
 
 #include "filter/MessageRule.h"
-#include "filter/RegexCache.h"
+#include "filter/TextCondition.h"
 #include "filter/TextFile.h"
 #include "platform/DateTime.h"
 #include "storage/Account.h"
 
 #include <atomic>
+#include <optional>
 #include <string>
+#include <vector>
+
+// The text conditions of one rule, compiled once; none where a condition is
+// not enabled.
+struct CCompiledRule
+{
+    const CMessageRule* m_pRule = nullptr;
+    std::optional<CTextCondition> m_from;
+    std::optional<CTextCondition> m_to;
+    std::optional<CTextCondition> m_subject;
+    std::optional<CTextCondition> m_body;
+};
 
 // What one check judges its messages with, built once at its start: a copy
 // of the account, the lists the account has switched on, its own copy of the
-// account's rules that take part, the day the check counts ages from, and
-// the compiled expressions. Used by one thread at a time.
+// account's rules that take part with their text conditions compiled, and
+// the day the check counts ages from. Used by one thread at a time.
 class CFilterContext
 {
 public:
@@ -20,6 +33,8 @@ public:
     // once it is false no further rule is tried. today is the date (at
     // 00:00) that DATE conditions count from.
     CFilterContext(const CAccount& account, const CDateTime& today, const std::atomic<bool>* keepRunning = nullptr);
+    CFilterContext(const CFilterContext&) = delete;
+    CFilterContext& operator=(const CFilterContext&) = delete;
 
     // Loads the black, white and filter lists whose options are on; a list
     // that is off, or whose file cannot be read, stays empty.
@@ -28,10 +43,10 @@ public:
     // False when it cannot be read, with the reason in error: no rules then.
     bool LoadRules(std::string& error);
     // Keeps copies of the account's rules that take part (Active, a condition
-    // enabled), in the order of rules.
+    // enabled), in the order of rules, and compiles their text conditions.
     void SetRules(const CRuleList& rules);
-    // Expressions are compiled once per check unless caching is switched
-    // off; the judgements are the same either way.
+    // With caching off, every text test compiles its value anew instead of
+    // using the compiled conditions; the judgements are the same.
     void SetCaching(bool on) { m_bCaching = on; }
 
     const CAccount& GetAccount() const { return m_account; }
@@ -39,11 +54,12 @@ public:
     const CStringArray& GetWhiteList() const { return m_whiteList; }
     const CStringArray& GetFilterList() const { return m_filterList; }
     const CRuleList& GetRules() const { return m_rules; }
+    // The rules in the same order, with their compiled text conditions.
+    const std::vector<CCompiledRule>& GetCompiledRules() const { return m_compiled; }
     const CDateTime& GetToday() const { return m_today; }
+    bool IsCaching() const { return m_bCaching; }
     // False once the check is cancelled.
     bool KeepRunning() const;
-    // The cache for the expressions; null when caching is off.
-    CRegexCache* GetCache() { return m_bCaching ? &m_cache : nullptr; }
 
 private:
     CAccount m_account;
@@ -53,6 +69,6 @@ private:
     CStringArray m_whiteList;
     CStringArray m_filterList;
     CRuleList m_rules;
-    CRegexCache m_cache;
+    std::vector<CCompiledRule> m_compiled;
     bool m_bCaching = true;
 };

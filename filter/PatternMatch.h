@@ -2,21 +2,23 @@
 
 #include <cstdint>
 #include <string>
-
-class CRegexCache;
+#include <string_view>
 
 // The text tests of the rules: every match mode is turned into a regular
 // expression (Perl syntax) that is searched in the message text. Failures
 // never reach the user: an expression that does not compile, or a search
 // that gives up, simply does not match.
 
+// The characters with a meaning of their own in an expression (outside
+// brackets), which a Normal value has escaped.
+inline constexpr std::string_view kPatternSpecialCharacters = "*?^$+.|(){}[]\\";
+
 // Whether text satisfies a text condition: operator op (OP_IS, OP_ISNOT,
 // OP_CONTAINS, OP_NOTCONTAINS), flag word flags (mode, COND_MATCHCASE) and
-// value. False for an empty text, for any other operator, and under every
-// operator when the expression cannot be searched. With a cache, expressions
-// are compiled once; the result is the same.
-bool MatchText(const std::string& text, int op, std::uint32_t flags, std::string value,
-               CRegexCache* cache = nullptr);
+// value, compiled for this one test (CTextCondition keeps it compiled).
+// False for an empty text, for any other operator, and under every operator
+// when the expression cannot be searched.
+bool MatchText(const std::string& text, int op, std::uint32_t flags, std::string value);
 // Rewrites value in place into the expression MatchText searches: as typed
 // for COND_REGEX; otherwise escaped (EscapePattern) and, for "Is" and
 // "Is not", anchored as ^...$.

@@ -2,7 +2,7 @@
 
 #include "filter/AddressLists.h"
 #include "filter/FilterContext.h"
-#include "filter/PatternMatch.h"
+#include "filter/SearchText.h"
 #include "mail/MailHeader.h"
 
 #include <cmath>
@@ -12,14 +12,21 @@ namespace {
 
 constexpr std::int64_t kSecondsPerDay = 86400;
 
-// The body of one message, taken from its text once, when a test first
-// needs it.
-class CBodyText
+// The texts of one message as the tests read them, each prepared at most
+// once however many rules test it.
+class CMessageTexts
 {
 public:
-    explicit CBodyText(const CMailHeader& header) : m_header(header) {}
+    explicit CMessageTexts(const CMailHeader& header) : m_header(header) {}
 
-    const std::string& Get()
+    CSearchText& From() { return Prepared(m_from, m_header.m_strFrom); }
+    CSearchText& To() { return Prepared(m_to, m_header.m_strTo); }
+    CSearchText& CC() { return Prepared(m_cc, m_header.m_strCC); }
+    CSearchText& Subject() { return Prepared(m_subject, m_header.m_strSubject); }
+    CSearchText& Body() { return Prepared(m_bodyText, GetBody()); }
+
+    // The part of the message text after its first empty line.
+    const std::string& GetBody()
     {
         if (!m_body)
             m_body = m_header.m_text.GetBody();
@@ -27,8 +34,20 @@ public:
     }
 
 private:
+    static CSearchText& Prepared(std::optional<CSearchText>& prepared, const std::string& text)
+    {
+        if (!prepared)
+            prepared.emplace(text);
+        return *prepared;
+    }
+
     const CMailHeader& m_header;
     std::optional<std::string> m_body;
+    std::optional<CSearchText> m_from;
+    std::optional<CSearchText> m_to;
+    std::optional<CSearchText> m_cc;
+    std::optional<CSearchText> m_subject;
+    std::optional<CSearchText> m_bodyText;
 };
 
 // A date value as a plain count of days: before 30 December 1899 the stored
@@ -49,21 +68,26 @@ std::int64_t AgeInDays(const CDateTime& date, const CDateTime& today)
     return seconds / kSecondsPerDay;
 }
 
-bool TextCondition(CFilterContext& context, const std::string& text, int op, std::uint32_t flags,
-                   std::string value)
+// One enabled text condition on one text: compiled with the rule when the
+// context caches, compiled for this test alone otherwise.
+template <std::size_t N>
+bool TextHolds(const CFilterContext& context, const std::optional<CTextCondition>& compiled, CSearchText& text,
+               std::uint8_t op, std::uint32_t flags, const char (&value)[N])
 {
-    return MatchText(text, op, flags, std::move(value), context.GetCache());
+    if (context.IsCaching())
+        return compiled->Test(text);
+    return CTextCondition(op, flags, GetRuleText(value)).Test(text);
 }
 
 // TO, and when that fails and the rule says so, the same test on CC.
-bool ToCondition(CFilterContext& context, const CMessageRule& rule, const CMailHeader& header)
+bool ToHolds(const CFilterContext& context, const CCompiledRule& compiled, CMessageTexts& texts)
 {
-    const std::string value = GetRuleText(rule.m_szTo);
-    if (TextCondition(context, header.m_strTo, rule.m_nToOp, rule.m_dwToFlags, value))
+    const CMessageRule& rule = *compiled.m_pRule;
+    if (TextHolds(context, compiled.m_to, texts.To(), rule.m_nToOp, rule.m_dwToFlags, rule.m_szTo))
         return true;
-    if (header.m_strCC.empty() || !(rule.m_dwToFlags & COND_CC))
+    if (texts.CC().IsEmpty() || !(rule.m_dwToFlags & COND_CC))
         return false;
-    return TextCondition(context, header.m_strCC, rule.m_nToOp, rule.m_dwToFlags, value);
+    return TextHolds(context, compiled.m_to, texts.CC(), rule.m_nToOp, rule.m_dwToFlags, rule.m_szTo);
 }
 
 bool Enabled(std::uint32_t flags)
@@ -74,51 +98,52 @@ bool Enabled(std::uint32_t flags)
 // Whether every enabled condition of the rule holds. The tests have no side
 // effects, so they stop at the first that fails, the cheap ones first and
 // the body last.
-bool RuleMatches(CFilterContext& context, const CMessageRule& rule, const CMailHeader& header,
-                 CBodyText& body)
+bool RuleMatches(const CFilterContext& context, const CCompiledRule& compiled, const CMailHeader& header,
+                 CMessageTexts& texts)
 {
+    const CMessageRule& rule = *compiled.m_pRule;
     if (Enabled(rule.m_dwSizeFlags) &&
         !CompareSize(static_cast<std::int32_t>(header.m_nSizeKB), rule.m_nSizeOp, rule.m_nSizeKB))
         return false;
     if (Enabled(rule.m_dwDateFlags) && !CompareDate(header.m_date, rule.m_nDateOp, rule.m_nDays, context.GetToday()))
         return false;
     if (Enabled(rule.m_dwFromFlags) &&
-        !TextCondition(context, header.m_strFrom, rule.m_nFromOp, rule.m_dwFromFlags, GetRuleText(rule.m_szFrom)))
+        !TextHolds(context, compiled.m_from, texts.From(), rule.m_nFromOp, rule.m_dwFromFlags, rule.m_szFrom))
         return false;
-    if (Enabled(rule.m_dwToFlags) && !ToCondition(context, rule, header))
+    if (Enabled(rule.m_dwToFlags) && !ToHolds(context, compiled, texts))
         return false;
     if (Enabled(rule.m_dwSubjectFlags) &&
-        !TextCondition(context, header.m_strSubject, rule.m_nSubjectOp, rule.m_dwSubjectFlags,
-                       GetRuleText(rule.m_szSubject)))
+        !TextHolds(context, compiled.m_subject, texts.Subject(), rule.m_nSubjectOp, rule.m_dwSubjectFlags,
+                   rule.m_szSubject))
         return false;
     return !Enabled(rule.m_dwBodyFlags) ||
-           TextCondition(context, body.Get(), rule.m_nBodyOp, rule.m_dwBodyFlags, GetRuleText(rule.m_szBody));
+           TextHolds(context, compiled.m_body, texts.Body(), rule.m_nBodyOp, rule.m_dwBodyFlags, rule.m_szBody);
 }
 
-bool FilterListSelects(const CFilterContext& context, const CMailHeader& header, CBodyText& body)
+bool FilterListSelects(const CFilterContext& context, const CMailHeader& header, CMessageTexts& texts)
 {
     const CStringArray& keywords = context.GetFilterList();
     if (keywords.empty())
         return false;
-    return ListContains(LowerCase(header.m_strSubject), keywords) ||
-           ListContains(LowerCase(body.Get()), keywords);
+    return ListContains(LowerAscii(header.m_strSubject), keywords) ||
+           ListContains(LowerAscii(texts.GetBody()), keywords);
 }
 
 } // namespace
 
 CMessageVerdict EvaluateMessage(CFilterContext& context, const CMailHeader& header)
 {
-    const std::string from = LowerCase(header.m_strFrom);
+    const std::string from = LowerAscii(header.m_strFrom);
     if (ListContains(from, context.GetWhiteList()))
         return {};
     if (ListContains(from, context.GetBlackList()))
         return {true, kReasonBlackListed};
-    CBodyText body(header);
-    if (FilterListSelects(context, header, body))
+    CMessageTexts texts(header);
+    if (FilterListSelects(context, header, texts))
         return {true, kReasonFilteredList};
-    for (const auto& rule : context.GetRules()) {
-        if (RuleMatches(context, *rule, header, body))
-            return {true, GetRuleText(rule->m_szTitle)};
+    for (const auto& compiled : context.GetCompiledRules()) {
+        if (RuleMatches(context, compiled, header, texts))
+            return {true, GetRuleText(compiled.m_pRule->m_szTitle)};
         if (!context.KeepRunning())
             break;
     }

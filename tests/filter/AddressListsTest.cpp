@@ -186,8 +186,3 @@ INSTANTIATE_TEST_SUITE_P(
         ContainsCase{"RegexCharactersArePlain", "axb", {"a.b"}, false},
         ContainsCase{"PlusIsPlain", "1+1=2", {"1+1"}, true}),
     RowName<ContainsCase>);
-
-TEST(ListLowerCase, AsciiCapitalsOnly)
-{
-    EXPECT_EQ(LowerCase("Bob@Example.COM \xC4\xD6"), "bob@example.com \xC4\xD6");
-}

@@ -1,6 +1,6 @@
 #include "filter/MessageRule.h"
 #include "filter/PatternMatch.h"
-#include "filter/RegexCache.h"
+#include "filter/TextCondition.h"
 
 #include <gtest/gtest.h>
 
@@ -106,8 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
     RowName<PrepareCase>);
 
 // ---------------------------------------------------------------------------
-// MatchText. Every row is run with a fresh compile for each test and through
-// a cache that has seen the expression before: both must agree.
+// MatchText. Every row is run compiled for the one test and as a condition
+// compiled once and tested twice, as a check keeps it: both must agree.
 
 struct MatchCase
 {
@@ -134,12 +134,13 @@ TEST_P(PatternMatchText, CompiledEachTime)
     EXPECT_EQ(MatchText(c.text, c.op, c.flags, c.value), c.expected);
 }
 
-TEST_P(PatternMatchText, CompiledOnceThroughCache)
+TEST_P(PatternMatchText, CompiledOnce)
 {
     const auto& c = GetParam();
-    CRegexCache cache;
-    EXPECT_EQ(MatchText(c.text, c.op, c.flags, c.value, &cache), c.expected);
-    EXPECT_EQ(MatchText(c.text, c.op, c.flags, c.value, &cache), c.expected);
+    const CTextCondition condition(c.op, c.flags, c.value);
+    CSearchText text(c.text);
+    EXPECT_EQ(condition.Test(text), c.expected);
+    EXPECT_EQ(condition.Test(text), c.expected);
 }
 
 // A search that Boost gives up on: nested repeats over a long run that never

@@ -1,0 +1,72 @@
+#include "filter/Pattern.h"
+
+#include "filter/RequiredLiterals.h"
+
+#include <algorithm>
+#include <locale>
+
+namespace {
+
+// Compiled with the classic locale, so that ignoring case means the ASCII
+// letters and nothing else, whatever locale the program runs in: exactly
+// what the lower-case copies of the texts hold.
+std::optional<boost::regex> Compile(const std::string& expression, bool ignoreCase)
+{
+    try {
+        boost::regex regex;
+        regex.imbue(std::locale::classic());
+        regex.assign(expression, ignoreCase ? boost::regex::perl | boost::regex::icase : boost::regex::perl);
+        return regex;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::vector<std::string> Required(const std::string& expression, bool ignoreCase)
+{
+    std::vector<std::string> required = RequiredLiterals(expression);
+    if (ignoreCase)
+        std::transform(required.begin(), required.end(), required.begin(), LowerAscii);
+    return required;
+}
+
+} // namespace
+
+CPattern::CPattern(const std::string& expression, bool ignoreCase)
+    : m_bEmpty(expression.c_str()[0] == '\0'), m_bIgnoreCase(ignoreCase)
+{
+    if (m_bEmpty)
+        return;
+    const std::string cut = expression.c_str();
+    m_regex = Compile(cut, ignoreCase);
+    if (m_regex)
+        m_required = Required(cut, ignoreCase);
+}
+
+CPattern::Result CPattern::Search(CSearchText& text) const
+{
+    if (m_bEmpty)
+        return Result::notFound;
+    if (!m_regex)
+        return Result::failed;
+    if (!HoldsRequiredText(text))
+        return Result::notFound;
+    const std::string_view searched = text.Get();
+    try {
+        const char* const begin = searched.data();
+        return boost::regex_search(begin, begin + searched.size(), *m_regex) ? Result::found : Result::notFound;
+    } catch (const std::exception&) {
+        // Boost gives up on searches that would take too long.
+        return Result::failed;
+    }
+}
+
+bool CPattern::HoldsRequiredText(CSearchText& text) const
+{
+    if (m_required.empty())
+        return true;
+    const std::string_view searched = m_bIgnoreCase ? text.GetLower() : text.Get();
+    return std::any_of(m_required.begin(), m_required.end(), [searched](const std::string& required) {
+        return ContainsText(searched, required);
+    });
+}

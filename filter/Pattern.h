@@ -1,0 +1,34 @@
+#pragma once
+
+#include "filter/SearchText.h"
+
+#include <boost/regex.hpp>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// One expression made ready for searching many texts: compiled once in Perl
+// syntax (ignoring case or not), with the plain texts of which any match
+// must hold one (RequiredLiterals). A text without any of them is not
+// found without being searched, which is what a search would say.
+class CPattern
+{
+public:
+    enum class Result { found, notFound, failed };
+
+    // The expression is read up to its first NUL, like the texts.
+    CPattern(const std::string& expression, bool ignoreCase);
+
+    // found or notFound; failed when the expression does not compile or
+    // the search gives up. An empty expression is never found.
+    Result Search(CSearchText& text) const;
+
+private:
+    bool HoldsRequiredText(CSearchText& text) const;
+
+    bool m_bEmpty;
+    bool m_bIgnoreCase;
+    std::optional<boost::regex> m_regex;  // none: it does not compile
+    std::vector<std::string> m_required;  // lower case when case is ignored
+};

@@ -1,0 +1,59 @@
+#include "filter/SearchText.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr std::uint64_t kEachByte = 0x0101010101010101ull;
+constexpr std::uint64_t kLow7Bits = 0x7F * kEachByte;
+constexpr std::uint64_t kHighBits = 0x80 * kEachByte;
+
+char LowerByte(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+} // namespace
+
+CSearchText::CSearchText(const std::string& text) : m_text(text.c_str()), m_bEmpty(text.empty())
+{
+}
+
+std::string_view CSearchText::GetLower()
+{
+    if (!m_lower)
+        m_lower = LowerAscii(m_text);
+    return *m_lower;
+}
+
+std::string LowerAscii(std::string_view text)
+{
+    std::string lower(text.size(), '\0');
+    std::size_t i = 0;
+    // Eight bytes at a time: a byte gets 0x20 added when, without its high
+    // bit, it lies from 'A' to 'Z' and its high bit is clear.
+    for (; i + sizeof(std::uint64_t) <= text.size(); i += sizeof(std::uint64_t)) {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, text.data() + i, sizeof bytes);
+        const std::uint64_t low7 = bytes & kLow7Bits;
+        const std::uint64_t fromA = low7 + (0x80 - 'A') * kEachByte;
+        const std::uint64_t pastZ = low7 + (0x80 - 'Z' - 1) * kEachByte;
+        bytes |= ((fromA ^ pastZ) & ~bytes & kHighBits) >> 2;
+        std::memcpy(lower.data() + i, &bytes, sizeof bytes);
+    }
+    for (; i < text.size(); ++i)
+        lower[i] = LowerByte(text[i]);
+    return lower;
+}
+
+bool ContainsText(std::string_view text, std::string_view part)
+{
+#if defined(__GLIBC__)
+    // glibc's search skips ahead by whole stretches; find() tries every
+    // place where the first byte occurs, which is much slower on long bodies.
+    return memmem(text.data(), text.size(), part.data(), part.size()) != nullptr;
+#else
+    return text.find(part) != std::string_view::npos;
+#endif
+}

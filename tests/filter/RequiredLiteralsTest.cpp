@@ -1,0 +1,190 @@
+#include "filter/Pattern.h"
+#include "filter/RequiredLiterals.h"
+#include "filter/SearchText.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/regex.hpp>
+
+#include <locale>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+template <class Case>
+std::string RowName(const ::testing::TestParamInfo<Case>& info)
+{
+    return info.param.name;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The texts an expression cannot match without.
+
+struct RequiredCase
+{
+    const char* name;
+    std::string expression;
+    Texts required;
+};
+
+std::ostream& operator<<(std::ostream& os, const RequiredCase& c)
+{
+    return os << c.name;
+}
+
+class PatternRequiredLiterals : public ::testing::TestWithParam<RequiredCase>
+{
+};
+
+TEST_P(PatternRequiredLiterals, Texts)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ(RequiredLiterals(c.expression), c.required);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Expressions, PatternRequiredLiterals,
+    ::testing::Values(
+        RequiredCase{"PlainText", "abc", {"abc"}},
+        RequiredCase{"EscapedNormalValue", R"(a\.b\*c)", {"a.b*c"}},
+        RequiredCase{"WildcardsValueLongestPiece", R"(a\.b.*?c)", {"a.b"}},
+        RequiredCase{"AnchorsAreNoText", "^.ay$", {"ay"}},
+        RequiredCase{"AnchoredEscapedValue", R"(^\(spam\)$)", {"(spam)"}},
+        RequiredCase{"BracketsBreakTheText", "sp[a4]m", {"sp"}},
+        RequiredCase{"OptionalCharacterIsLeftOut", "colou?r", {"colo"}},
+        RequiredCase{"RepeatedCharacterIsLeftOut", "a+bc", {"bc"}},
+        RequiredCase{"CountedRepeat", "ab{2,3}cd", {"cd"}},
+        RequiredCase{"LazyAndPossessiveRepeats", "xa*?yb++zz", {"zz"}},
+        RequiredCase{"OnlyRepeatedText", "x{2}", {}},
+        RequiredCase{"PlainAlternatives", R"(\b(bitcoin|crypto) (wallet|investment)\b)", {"bitcoin", "crypto"}},
+        RequiredCase{"LinkExpression", R"(https?://[a-z0-9.-]+\.(xyz|top|click)/)", {"http"}},
+        RequiredCase{"OptionalGroup", "(abc)?def", {"def"}},
+        RequiredCase{"EmptyAlternative", "(ab|)", {}},
+        RequiredCase{"ClassEscapes", R"(\d{6,}@\w)", {"@"}},
+        RequiredCase{"ClosingBracketFirstInClass", "[^]x]yz", {"yz"}},
+        RequiredCase{"NamedClassInBrackets", "[[:alpha:]]+done", {"done"}},
+        RequiredCase{"EscapedSlashAndDash", R"(a\/b\-c)", {"a/b-c"}},
+        RequiredCase{"EmptyExpression", "", {}},
+        // Constructs that are not taken apart: nothing is required.
+        RequiredCase{"InlineModes", "(?i)abc", {}},
+        RequiredCase{"TopLevelAlternatives", "abc|xyz", {}},
+        RequiredCase{"Quoting", R"(\Qa.b\E)", {}},
+        RequiredCase{"WordBoundaryEscapes", R"(\<word\>)", {}},
+        RequiredCase{"BackReference", R"((a)b\1)", {}},
+        RequiredCase{"NestedGroups", "(a(b)c)", {}},
+        RequiredCase{"BraceThatIsNoRepeat", "a{x}", {}},
+        RequiredCase{"HexEscape", R"(\x41bc)", {}},
+        RequiredCase{"UnclosedBrackets", "ab[cd", {}}),
+    RowName<RequiredCase>);
+
+// ---------------------------------------------------------------------------
+// Passing over texts that lack the required text never changes a result:
+// every expression on every text, ignoring case and not, finds exactly what
+// a plain Boost search of the whole text finds.
+
+namespace {
+
+const Texts kExpressions = {
+    "abc", R"(a\.b\*c)", R"(a\.b.*?c)", "^.ay$", R"(^\(spam\)$)", "sp[a4]m", "colou?r", "a+bc", "ab{2,3}cd",
+    "xa*?yb++zz", R"(\b(bitcoin|crypto) (wallet|investment)\b)", R"(https?://[a-z0-9.-]+\.(xyz|top|click)/)",
+    "(abc)?def", R"(\d{6,}@\w)", "[^]x]yz", "[[:alpha:]]+done", R"(a\/b\-c)", "(?i)ABC", "abc|xyz",
+    R"(\Qa.b\E)", R"(\<word\>)", R"((a)b\1)", "a{x}", R"(^win.*?prize$)", "^$", "Sale", R"(\$[0-9,]+ million)",
+    "caf\xE9"};
+
+const Texts kTexts = {
+    "abc", "ABC", "xxAbCxx", "a.b*c", "A.B*C", "a.bXYZc", "pay", "PAY", "(spam)", "(SPAM)", "sp4m", "SPAM",
+    "colour", "COLOR", "colr", "aaabc", "abbbcd", "xyzz", "xaaybbbzz", "bitcoin wallet", "Crypto Investment",
+    "bitcoin", "http://cheap.xyz/", "HTTPS://A.TOP/x", "https://a.com/", "def", "abcdef", "1234567@x",
+    "123@x", "]yz", "xyz", "wordsdone", "a/b-c", "word", "a word here", "aba", "abab", "a{x}", "win\r\na prize",
+    "one\r\nwin a prize\r\ntwo", "", "\r\n\r\n", "big SALE", "$4,500 million", "caf\xE9", "CAF\xC9",
+    std::string("x\0abc", 5)};
+
+bool BoostFinds(const std::string& expression, const std::string& text, bool ignoreCase, bool& gaveUp)
+{
+    boost::regex regex;
+    regex.imbue(std::locale::classic());
+    regex.assign(expression, ignoreCase ? boost::regex::perl | boost::regex::icase : boost::regex::perl);
+    gaveUp = false;
+    try {
+        return boost::regex_search(text.c_str(), regex);
+    } catch (const std::exception&) {
+        gaveUp = true;
+        return false;
+    }
+}
+
+} // namespace
+
+TEST(PatternRequiredLiteralsSearch, SameResultsAsAWholeSearch)
+{
+    for (const auto& expression : kExpressions) {
+        for (const bool ignoreCase : {false, true}) {
+            const CPattern pattern(expression, ignoreCase);
+            for (const auto& text : kTexts) {
+                SCOPED_TRACE("expression '" + expression + "' text '" + text + "'" +
+                             (ignoreCase ? " ignoring case" : ""));
+                bool gaveUp = false;
+                const bool expected = BoostFinds(expression, text, ignoreCase, gaveUp);
+                ASSERT_FALSE(gaveUp);
+                CSearchText searched(text);
+                EXPECT_EQ(pattern.Search(searched) == CPattern::Result::found, expected);
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The text as searches read it.
+
+TEST(PatternSearchText, ReadUpToTheFirstNul)
+{
+    const std::string text("Ab\0Cd", 5);
+    CSearchText searched(text);
+    EXPECT_FALSE(searched.IsEmpty());
+    EXPECT_EQ(searched.Get(), "Ab");
+    EXPECT_EQ(searched.GetLower(), "ab");
+}
+
+TEST(PatternSearchText, EmptyOnlyWhenTheWholeTextIs)
+{
+    const std::string empty;
+    const std::string nulFirst("\0x", 2);
+    EXPECT_TRUE(CSearchText(empty).IsEmpty());
+    EXPECT_FALSE(CSearchText(nulFirst).IsEmpty());
+    EXPECT_EQ(CSearchText(nulFirst).Get(), "");
+}
+
+TEST(PatternSearchText, LowerCaseTouchesAsciiCapitalsOnly)
+{
+    EXPECT_EQ(LowerAscii("Bob@Example.COM [Z] @\xC4\xD6\xFF"), "bob@example.com [z] @\xC4\xD6\xFF");
+}
+
+TEST(PatternSearchText, LowerCaseOfEveryByteAtEveryPlace)
+{
+    // Every byte value, at each of the eight places of a word and in the tail.
+    for (std::size_t shift = 0; shift < 9; ++shift) {
+        std::string text(shift, 'Q');
+        std::string expected(shift, 'q');
+        for (int value = 0; value < 256; ++value) {
+            const char c = static_cast<char>(value);
+            text += c;
+            expected += value >= 'A' && value <= 'Z' ? static_cast<char>(value + 32) : c;
+        }
+        EXPECT_EQ(LowerAscii(text), expected) << "shift " << shift;
+    }
+}
+
+TEST(PatternSearchText, ContainsText)
+{
+    EXPECT_TRUE(ContainsText("click here to unsubscribe", "here to"));
+    EXPECT_FALSE(ContainsText("click here to unsubscribe", "here  to"));
+    EXPECT_TRUE(ContainsText(std::string_view("a\0b", 3), std::string_view("\0b", 2)));
+    EXPECT_TRUE(ContainsText("abc", ""));
+    EXPECT_FALSE(ContainsText("", "a"));
+}
