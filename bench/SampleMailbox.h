@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// The benchmarks' mailbox: ordinary business mail between a handful of
+// colleagues at example.com (a Received trail, To and Cc, a Date, plain-text
+// paragraphs wrapped at 72 columns, now and then a quoted block, a
+// signature). Message i is the same text at every seeding, so every run of
+// every benchmark reads the same mailbox.
+
+inline constexpr int kSampleMessageCount = 1000;
+inline constexpr std::size_t kSampleAverageOctets = 51200;
+
+// Message number index (from 0), about size octets long, LF line ends.
+std::string MakeSampleMessage(int index, std::size_t size);
+// count messages whose sizes spread from 80 % to 120 % of averageOctets.
+std::vector<std::string> MakeSampleMailbox(int count, std::size_t averageOctets);
+// Refills the mailbox of the private Dovecot whose state directory is
+// stateDir with MakeSampleMailbox(count, averageOctets) and says so on
+// standard output. Returns the exit status: 0, or 1 after a line on standard
+// error that starts with program.
+int SeedSampleMailbox(const char* program, const std::string& stateDir, int count, std::size_t averageOctets);
