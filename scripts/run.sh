@@ -1,10 +1,47 @@
 #!/usr/bin/env bash
-# Sets everything up, builds, and shows the mail access at work: a private
-# Dovecot POP3 server on 127.0.0.1 is filled with a sample mailbox, which
-# the mailbox layer then lists, reads, and cleans in part.
+# Sets everything up, builds, and shows Zolvane at work: a private Dovecot
+# POP3 server on 127.0.0.1 gets a demo mailbox of sixteen messages (work and
+# personal mail, newsletters and the usual junk), a demo program folder gets
+# one account "Demo mailbox" with a few rules and a black, white and filter
+# list, and zolvane-check cleans the mailbox the way the desktop program's
+# "Check All Accounts" does, one log line per deleted message.
+#
+# The demo program folder, build/demo-home (Data/ and Logs/), is written
+# anew at every run and stays afterwards to be looked at; Dovecot runs in a
+# temporary state directory and is stopped on the way out, whatever happens.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 bash scripts/build.sh build
-ctest --test-dir build --output-on-failure -R '^dovecot' -V
+
+build_dir="$PWD/build"
+home_dir="$build_dir/demo-home"
+dovecot_sh="$PWD/tests/dovecot/dovecot.sh"
+
+state_dir="$(mktemp -d /tmp/zolvane-demo.XXXXXX)"
+# Dovecot's unprivileged processes must be able to enter the directory.
+chmod 755 "$state_dir"
+cleanup() {
+    bash "$dovecot_sh" stop "$state_dir" || echo "run.sh: stopping Dovecot failed" >&2
+    rm -rf -- "$state_dir"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+echo
+echo "== Starting a private Dovecot POP3 server on 127.0.0.1"
+bash "$dovecot_sh" start "$state_dir"
+
+echo
+echo "== Filling its mailbox and writing the demo program folder"
+rm -rf -- "$home_dir"
+"$build_dir/demo/make_demo_home" "$state_dir" "$home_dir"
+
+echo
+echo "== Checking the account: zolvane-check --home $home_dir"
+"$build_dir/bin/zolvane-check" --home "$home_dir"
+
+echo
+echo "== The check's log: $home_dir/Logs/00000000.log"
