@@ -4,6 +4,7 @@
 #include "engine/NoteAction.h"
 #include "filter/FilterContext.h"
 #include "filter/RuleEvaluation.h"
+#include "storage/CertificatePin.h"
 
 #include <cstring>
 #include <exception>
@@ -91,7 +92,7 @@ void RunCheck(CJobParams& params)
         mailbox->SetServer(Text(account.m_szServer, sizeof account.m_szServer),
                            Text(account.m_szLogin, sizeof account.m_szLogin),
                            Text(account.m_szPassword, sizeof account.m_szPassword), static_cast<int>(account.m_nPort),
-                           params.m_pReceiver, params.m_pbKeepRunning);
+                           params.m_pReceiver, params.m_pbKeepRunning, GetAccountSecurity(account));
         if (ConnectWithRetry(*mailbox, params))
             CheckConnected(params, *mailbox);
     } catch (const std::exception&) {

@@ -19,7 +19,8 @@ CMailbox::~CMailbox()
 }
 
 void CMailbox::SetServer(const std::string& server, const std::string& login, const std::string& password, int port,
-                         CNoteReceiver* receiver, const std::atomic<bool>* keepRunning)
+                         CNoteReceiver* receiver, const std::atomic<bool>* keepRunning,
+                         const CConnectionSecurity& security)
 {
     try {
         m_strServer = server;
@@ -28,6 +29,7 @@ void CMailbox::SetServer(const std::string& server, const std::string& login, co
         m_nPort = port;
         m_pReceiver = receiver;
         m_pbKeepRunning = keepRunning;
+        m_security = security;
     } catch (const std::exception&) {
         // Out of memory: the operation ends here.
     }
@@ -37,7 +39,8 @@ bool CMailbox::Connect()
 {
     m_bConnected = false;
     try {
-        if (!m_session.Open(m_strServer, m_strLogin, m_strPassword, static_cast<std::uint16_t>(m_nPort))) {
+        const auto port = static_cast<std::uint16_t>(m_nPort);
+        if (!m_session.Open(m_strServer, m_strLogin, m_strPassword, port, m_security)) {
             const std::string reply = m_session.GetLastReply();
             m_strError = reply.empty() ? kConnectFailed : reply;
             return false;

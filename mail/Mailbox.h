@@ -31,13 +31,16 @@ public:
     CMailbox(const CMailbox&) = delete;
     CMailbox& operator=(const CMailbox&) = delete;
 
-    // What to connect to, where notes go (may be null) and the flag that
-    // lets work go on (may be null: never cancelled).
+    // What to connect to and how (plain unless security says otherwise),
+    // where notes go (may be null) and the flag that lets work go on (may be
+    // null: never cancelled).
     void SetServer(const std::string& server, const std::string& login, const std::string& password, int port,
-                   CNoteReceiver* receiver, const std::atomic<bool>* keepRunning);
+                   CNoteReceiver* receiver, const std::atomic<bool>* keepRunning,
+                   const CConnectionSecurity& security = {});
     // Logs in, then NOOP and STAT. False on failure, with the reason in
-    // GetError(): the server's failing reply, or kConnectFailed when the
-    // server said nothing.
+    // GetError(): the server's failing reply, why the connection could not
+    // be secured ("The certificate of ... could not be verified: ..."), or
+    // kConnectFailed when the server said nothing.
     bool Connect();
     // QUIT and close; always true. The header list is emptied.
     bool Disconnect();
@@ -57,6 +60,8 @@ public:
 
     bool IsConnected() const { return m_bConnected; }
     const std::string& GetError() const { return m_strError; }
+    // What the last Connect learned of the server's certificate.
+    const CServerCertificate& GetServerCertificate() const { return m_session.GetServerCertificate(); }
     const HeaderList& GetHeaders() const { return m_headers; }
     int GetMessageCount() const { return m_nCount; }
     // Octets after Connect, KB after FetchAllHeaders.
@@ -86,6 +91,7 @@ private:
     std::string m_strLogin;
     std::string m_strPassword;
     int m_nPort = 0;
+    CConnectionSecurity m_security;
     CNoteReceiver* m_pReceiver = nullptr;
     const std::atomic<bool>* m_pbKeepRunning = nullptr;
     CPop3Session m_session;

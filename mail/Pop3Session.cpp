@@ -63,6 +63,40 @@ bool HasLineBreak(const std::string& text)
     return text.find_first_of("\r\n") != std::string::npos;
 }
 
+bool EqualsIgnoringCase(std::string_view text, std::string_view upper)
+{
+    return text.size() == upper.size() && std::equal(text.begin(), text.end(), upper.begin(), [](char a, char b) {
+               return std::toupper(static_cast<unsigned char>(a)) == b;
+           });
+}
+
+// True when a CAPA listing (status line first) has the line "STLS".
+bool OffersStls(std::string_view listing)
+{
+    auto lineStart = listing.find('\n');
+    while (lineStart != std::string_view::npos) {
+        ++lineStart;
+        const auto lineEnd = listing.find('\n', lineStart);
+        std::string_view line = listing.substr(lineStart, lineEnd == std::string_view::npos ? listing.npos
+                                                                                             : lineEnd - lineStart);
+        while (!line.empty() && IsSpace(line.back()))
+            line.remove_suffix(1);
+        while (!line.empty() && IsSpace(line.front()))
+            line.remove_prefix(1);
+        if (EqualsIgnoringCase(line, "STLS"))
+            return true;
+        lineStart = lineEnd;
+    }
+    return false;
+}
+
+// " It answered: reply" for a reason that quotes the server, or nothing
+// when it said nothing.
+std::string Answered(const std::string& reply)
+{
+    return reply.empty() ? std::string() : " It answered: " + reply;
+}
+
 } // namespace
 
 CPop3Session::~CPop3Session()
@@ -72,7 +106,7 @@ CPop3Session::~CPop3Session()
 }
 
 bool CPop3Session::Open(const std::string& host, const std::string& user, const std::string& password,
-                        std::uint16_t port)
+                        std::uint16_t port, const CConnectionSecurity& security)
 {
     if (m_bConnected || m_link.IsHeld())
         Close();
@@ -80,13 +114,64 @@ bool CPop3Session::Open(const std::string& host, const std::string& user, const 
     // and turn the rest into commands of its own.
     if (HasLineBreak(user) || HasLineBreak(password))
         return false;
-    if (!m_link.Create() || !m_link.Connect(host, port))
+    if (!OpenChannel(host, port, security))
         return false;
-    m_bConnected = true;
-    if (ReadLineReply() && SendAndReadLine("USER " + user + "\r\n") && SendAndReadLine("PASS " + password + "\r\n"))
+    if (SendAndReadLine("USER " + user + "\r\n") && SendAndReadLine("PASS " + password + "\r\n"))
         return true;
     Close();
     return false;
+}
+
+bool CPop3Session::OpenChannel(const std::string& host, std::uint16_t port, const CConnectionSecurity& security)
+{
+    if (m_bConnected || m_link.IsHeld())
+        Close();
+    if (!m_link.Create() || !m_link.Connect(host, port))
+        return false;
+    if (security.m_eMode == EConnectionSecurity::ImplicitTls && !StartTls(host, security))
+        return false;
+    m_bConnected = true;
+    if (ReadLineReply() && (security.m_eMode != EConnectionSecurity::Stls || UpgradeWithStls(host, security)))
+        return true;
+    Close();
+    return false;
+}
+
+bool CPop3Session::UpgradeWithStls(const std::string& host, const CConnectionSecurity& security)
+{
+    const std::string lead = "The server " + host;
+    const std::string notSent = ", so the connection cannot be secured; the login was not sent.";
+    std::string capabilities;
+    if (!SendCommand("CAPA\r\n"))
+        return false;
+    if (!ReadUntil(capabilities, kLineBuffer, kMultiLineEnd, kSmallGrowth))
+        return StoreFailure(lead + " did not list its capabilities (CAPA)" + notSent + Answered(m_strLastReply));
+    if (!OffersStls(capabilities))
+        return StoreFailure(lead + " does not offer STLS" + notSent);
+    if (!SendCommand("STLS\r\n"))
+        return false;
+    if (!ReadLineReply())
+        return StoreFailure(lead + " refused STLS" + notSent + Answered(m_strLastReply));
+    return StartTls(host, security);
+}
+
+bool CPop3Session::StartTls(const std::string& host, const CConnectionSecurity& security)
+{
+    if (m_link.StartTls(host, security.m_strPinnedFingerprint, static_cast<unsigned>(m_nTimeout)))
+        return true;
+    // The server now expects TLS, or the certificate is not to be trusted:
+    // nothing more is said on this connection, not even QUIT.
+    StoreFailure(m_link.GetTlsError());
+    Abandon();
+    return false;
+}
+
+void CPop3Session::Abandon()
+{
+    m_bConnected = false;
+    m_bListLoaded = false;
+    m_bStatDone = false;
+    m_link.Close();
 }
 
 bool CPop3Session::Close()

@@ -2,6 +2,7 @@
 
 #include "mail/MessageText.h"
 #include "mail/SocketLink.h"
+#include "platform/ConnectionSecurity.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,11 +10,12 @@
 #include <string_view>
 #include <vector>
 
-// A POP3 client for one mailbox connection over plain TCP: USER/PASS login,
-// STAT, LIST, NOOP, TOP n 0, RETR, DELE and QUIT. Every call blocks; each
-// wait for a reply gives up after kReplyIdleLimitMs without data. A reply is
-// positive when it begins with "+OK". Operations report failure as false;
-// the text of the failing reply is kept for GetLastReply.
+// A POP3 client for one mailbox connection over plain TCP, STLS or implicit
+// TLS: USER/PASS login, STAT, LIST, NOOP, TOP n 0, RETR, DELE and QUIT.
+// Every call blocks; each wait for a reply gives up after kReplyIdleLimitMs
+// without (decrypted) data. A reply is positive when it begins with "+OK".
+// Operations report failure as false; the text of the failing reply, or the
+// reason a connection could not be secured, is kept for GetLastReply.
 class CPop3Session
 {
 public:
@@ -25,12 +27,21 @@ public:
     CPop3Session(const CPop3Session&) = delete;
     CPop3Session& operator=(const CPop3Session&) = delete;
 
-    // Connects, reads the greeting, sends USER and PASS. False when the
-    // socket, the lookup or the connection fails (last reply unchanged), or
-    // when the greeting, USER or PASS fails (the session is closed with QUIT
-    // and the failing reply is the last reply). A session still connected
-    // or holding a socket is closed first.
-    bool Open(const std::string& host, const std::string& user, const std::string& password, std::uint16_t port);
+    // Connects, secures the connection as security asks (see OpenChannel),
+    // then sends USER and PASS. False when the socket, the lookup or the
+    // connection fails (last reply unchanged), when the connection cannot be
+    // secured (the reason is the last reply; USER and PASS are never sent),
+    // or when the greeting, USER or PASS fails (the session is closed with
+    // QUIT and the failing reply is the last reply). A session still
+    // connected or holding a socket is closed first.
+    bool Open(const std::string& host, const std::string& user, const std::string& password, std::uint16_t port,
+              const CConnectionSecurity& security = {});
+    // Open without the login: connects and reads the greeting; with implicit
+    // TLS after a handshake right after the connect, with STLS followed by
+    // CAPA, which must list STLS, and STLS, which must be accepted, and the
+    // handshake. False as Open; the server's certificate, when one came, is
+    // described by GetServerCertificate(). Close ends the session.
+    bool OpenChannel(const std::string& host, std::uint16_t port, const CConnectionSecurity& security = {});
     // Sends QUIT (the server then carries out the DELE marks) and closes the
     // socket. True when QUIT was answered positively; false when not
     // connected. The QUIT reply never replaces the last reply.
@@ -55,6 +66,10 @@ public:
     std::string GetLastReply() const { return m_strLastReply; }
 
     bool IsConnected() const { return m_bConnected; }
+    bool IsSecure() const { return m_link.IsSecure(); }
+    // What the last TLS handshake of this session learned of the server's
+    // certificate (verdict Unknown after a plain connect).
+    const CServerCertificate& GetServerCertificate() const { return m_link.GetServerCertificate(); }
     int GetMessageCount() const { return m_nMessageCount; }
 
     // Reply readers, one per reply shape. Each fails on a negative, broken,
@@ -76,6 +91,9 @@ private:
     bool SendAndReadLine(const std::string& line);
     bool FetchMessage(const char* command, int number, CMessageText& out);
     bool StoreFailure(std::string text);
+    bool StartTls(const std::string& host, const CConnectionSecurity& security);
+    bool UpgradeWithStls(const std::string& host, const CConnectionSecurity& security);
+    void Abandon();
 
     CSocketLink m_link;
     int m_nMessageCount = 0;

@@ -1,5 +1,7 @@
 #include "mail/SocketLink.h"
 
+#include <utility>
+
 CSocketLink::~CSocketLink()
 {
     Close();
@@ -7,6 +9,7 @@ CSocketLink::~CSocketLink()
 
 bool CSocketLink::Create()
 {
+    m_certificate = {};
     m_hSocket = CSocketApi::CreateStream();
     return IsHeld();
 }
@@ -21,17 +24,29 @@ bool CSocketLink::Connect(const std::string& host, std::uint16_t port)
 
 bool CSocketLink::Send(const char* data, std::size_t count)
 {
+    if (m_pTls)
+        return m_pTls->Send(data, count) != CSocketApi::kSocketError;
+    if (m_bTlsFailed)
+        return false;
     return CSocketApi::Send(m_hSocket, data, count) != CSocketApi::kSocketError;
 }
 
 int CSocketLink::Receive(char* buffer, std::size_t count)
 {
+    if (m_pTls)
+        return m_pTls->Receive(buffer, count);
+    if (m_bTlsFailed)
+        return CSocketApi::kSocketError;
     return CSocketApi::Receive(m_hSocket, buffer, count);
 }
 
 bool CSocketLink::WaitReadable(bool& ready, unsigned timeoutMs)
 {
-    const int result = CSocketApi::WaitReadable(m_hSocket, timeoutMs);
+    if (m_bTlsFailed) {
+        ready = true; // the receive that follows reports the failure at once
+        return true;
+    }
+    const int result = m_pTls ? m_pTls->WaitReadable(timeoutMs) : CSocketApi::WaitReadable(m_hSocket, timeoutMs);
     if (result < 0)
         return false;
     ready = result > 0;
@@ -40,8 +55,29 @@ bool CSocketLink::WaitReadable(bool& ready, unsigned timeoutMs)
 
 void CSocketLink::Close()
 {
+    if (m_pTls) {
+        m_pTls->Close();
+        m_pTls.reset();
+    }
+    m_bTlsFailed = false;
     if (!IsHeld())
         return;
     CSocketApi::Close(m_hSocket);
     m_hSocket = CSocketApi::kInvalidHandle;
+}
+
+bool CSocketLink::StartTls(const std::string& host, const std::string& pinnedFingerprint, unsigned stallLimitMs)
+{
+    m_pTls.reset();
+    m_strTlsError.clear();
+    auto channel = std::make_unique<CTlsChannel>();
+    const bool started = channel->Start(m_hSocket, host, pinnedFingerprint, stallLimitMs);
+    m_certificate = channel->GetCertificate();
+    if (!started) {
+        m_bTlsFailed = true;
+        m_strTlsError = channel->GetError();
+        return false;
+    }
+    m_pTls = std::move(channel);
+    return true;
 }

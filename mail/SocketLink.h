@@ -1,13 +1,18 @@
 #pragma once
 
+#include "platform/ServerCertificate.h"
 #include "platform/SocketApi.h"
+#include "platform/TlsChannel.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // A blocking IPv4 TCP client connection: six operations, each one call of
-// the socket layer, reported as a flag. No buffering, no retries.
+// the socket layer, reported as a flag. No buffering, no retries. Once
+// StartTls has succeeded, Send, Receive and WaitReadable keep their
+// contracts but carry the decrypted data of a TLS session instead.
 class CSocketLink
 {
 public:
@@ -31,11 +36,26 @@ public:
     // left as it was); otherwise true, with ready telling whether data (or a
     // close) is waiting before the timeout passed.
     bool WaitReadable(bool& ready, unsigned timeoutMs);
-    // Closes the held socket, if any.
+    // Ends the TLS session, if any (close_notify), and closes the held
+    // socket, if any.
     void Close();
+
+    // Puts TLS on the connected socket (see CTlsChannel::Start for the
+    // checks). False, with the reason for the user in GetTlsError(), when
+    // the handshake or the certificate fails; the socket then stays held but
+    // carries nothing more (sends and receives fail) until Close. What was learned of the certificate stays in
+    // GetServerCertificate() until the next StartTls.
+    bool StartTls(const std::string& host, const std::string& pinnedFingerprint, unsigned stallLimitMs);
+    bool IsSecure() const { return m_pTls != nullptr; }
+    const std::string& GetTlsError() const { return m_strTlsError; }
+    const CServerCertificate& GetServerCertificate() const { return m_certificate; }
 
     bool IsHeld() const { return m_hSocket != CSocketApi::kInvalidHandle; }
 
 private:
     CSocketApi::Handle m_hSocket = CSocketApi::kInvalidHandle;
+    std::unique_ptr<CTlsChannel> m_pTls;
+    bool m_bTlsFailed = false;
+    std::string m_strTlsError;
+    CServerCertificate m_certificate;
 };

@@ -12,6 +12,24 @@ std::unique_ptr<CAccount> CAccount::CreateNew(std::uint32_t accountId)
     return account;
 }
 
+EConnectionSecurity CAccount::GetSecurity() const
+{
+    if ((m_dwOptions & ACCOUNT_SECURITY_TLS) != 0)
+        return EConnectionSecurity::ImplicitTls;
+    if ((m_dwOptions & ACCOUNT_SECURITY_STLS) != 0)
+        return EConnectionSecurity::Stls;
+    return EConnectionSecurity::None;
+}
+
+void CAccount::SetSecurity(EConnectionSecurity mode)
+{
+    m_dwOptions &= ~static_cast<std::uint32_t>(ACCOUNT_SECURITY_MASK);
+    if (mode == EConnectionSecurity::Stls)
+        m_dwOptions |= ACCOUNT_SECURITY_STLS;
+    else if (mode == EConnectionSecurity::ImplicitTls)
+        m_dwOptions |= ACCOUNT_SECURITY_TLS;
+}
+
 CDateTime CAccount::GetLastConnected() const
 {
     return CDateTime(m_dtLastConnected, static_cast<CDateTime::Status>(m_nLastConnectedStatus));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ConnectionSecurity.h"
 #include "platform/DateTime.h"
 
 #include <bit>
@@ -15,6 +16,13 @@ enum : std::uint32_t {
     ACCOUNT_USE_BLACKLIST = 0x02,  // banned addresses are applied
     ACCOUNT_USE_WHITELIST = 0x04,  // allowed addresses are applied
     ACCOUNT_USE_FILTERLIST = 0x10, // the keyword list is applied
+    // How the connection is secured: neither bit is plain TCP (so records
+    // written before these bits existed read as plain), 0x20 is STLS, 0x40
+    // implicit TLS. Both bits together are never written; they read as
+    // implicit TLS, so that no record can turn a secured account plain.
+    ACCOUNT_SECURITY_STLS = 0x20,
+    ACCOUNT_SECURITY_TLS = 0x40,
+    ACCOUNT_SECURITY_MASK = ACCOUNT_SECURITY_STLS | ACCOUNT_SECURITY_TLS,
 };
 
 // One POP3 account as the accounts database stores it: a fixed 880-byte
@@ -45,6 +53,11 @@ struct CAccount
     // A zero-filled record with the defaults of a new account (port 110,
     // checked every 15 minutes).
     static std::unique_ptr<CAccount> CreateNew(std::uint32_t accountId);
+
+    // The connection security that the option bits select.
+    EConnectionSecurity GetSecurity() const;
+    // Sets the two security bits for mode; the other bits stay as they are.
+    void SetSecurity(EConnectionSecurity mode);
 
     CDateTime GetLastConnected() const;
     void SetLastConnected(const CDateTime& date);

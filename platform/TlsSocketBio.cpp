@@ -1,0 +1,94 @@
+#include "platform/TlsSocketBio.h"
+
+#include <openssl/bio.h>
+
+#include <algorithm>
+
+CTlsSocketBio::CTlsSocketBio(CSocketApi::Handle handle, unsigned idleLimitMs)
+    : m_hSocket(handle), m_nIdleLimitMs(idleLimitMs)
+{
+}
+
+bio_method_st* CTlsSocketBio::Method()
+{
+    // Made once and kept for the program's life, as OpenSSL's own methods are.
+    static BIO_METHOD* const method = [] {
+        BIO_METHOD* made = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "zolvane socket layer");
+        if (made != nullptr) {
+            BIO_meth_set_read(made, Read);
+            BIO_meth_set_write(made, Write);
+            BIO_meth_set_ctrl(made, Control);
+            BIO_meth_set_create(made, Create);
+        }
+        return made;
+    }();
+    return method;
+}
+
+bio_st* CTlsSocketBio::CreateBio()
+{
+    BIO_METHOD* method = Method();
+    if (method == nullptr)
+        return nullptr;
+    BIO* bio = BIO_new(method);
+    if (bio != nullptr)
+        BIO_set_data(bio, this);
+    return bio;
+}
+
+void CTlsSocketBio::SetDeadline(Clock::time_point deadline)
+{
+    m_deadline = deadline;
+    m_bTimedOut = false;
+    m_bWaitFailed = false;
+}
+
+unsigned CTlsSocketBio::NextWaitMs() const
+{
+    if (m_deadline == Clock::time_point::max())
+        return m_nIdleLimitMs;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - Clock::now()).count();
+    return static_cast<unsigned>(std::clamp<long long>(left, 0, m_nIdleLimitMs));
+}
+
+int CTlsSocketBio::Create(bio_st* bio)
+{
+    BIO_set_init(bio, 1);
+    return 1;
+}
+
+int CTlsSocketBio::Read(bio_st* bio, char* buffer, int count)
+{
+    auto* self = static_cast<CTlsSocketBio*>(BIO_get_data(bio));
+    return self->ReadSome(bio, buffer, count);
+}
+
+int CTlsSocketBio::ReadSome(bio_st* bio, char* buffer, int count)
+{
+    BIO_clear_retry_flags(bio);
+    const int ready = CSocketApi::WaitReadable(m_hSocket, NextWaitMs());
+    if (ready == 0) {
+        m_bTimedOut = true;
+        BIO_set_retry_read(bio);
+        return -1;
+    }
+    if (ready < 0) {
+        m_bWaitFailed = true;
+        return -1;
+    }
+    return CSocketApi::Receive(m_hSocket, buffer, static_cast<std::size_t>(std::max(count, 0)));
+}
+
+int CTlsSocketBio::Write(bio_st* bio, const char* data, int count)
+{
+    BIO_clear_retry_flags(bio);
+    auto* self = static_cast<CTlsSocketBio*>(BIO_get_data(bio));
+    return CSocketApi::Send(self->m_hSocket, data, static_cast<std::size_t>(std::max(count, 0)));
+}
+
+long CTlsSocketBio::Control(bio_st*, int command, long, void*)
+{
+    // Nothing is buffered here, so a flush has nothing to do; every other
+    // request is one this BIO does not know.
+    return command == BIO_CTRL_FLUSH ? 1 : 0;
+}
