@@ -6,6 +6,8 @@
 # Dovecot (no include of /etc/dovecot, no service manager).
 #
 #   dovecot.sh start STATE_DIR          configure, start, wait for the greeting
+#   dovecot.sh start STATE_DIR --tls CERT_DIR
+#                                       the same with TLS (see below)
 #   dovecot.sh stop STATE_DIR           stop (nothing to do when not running)
 #   dovecot.sh status STATE_DIR         exit 0 when running
 #   dovecot.sh env STATE_DIR            print the connection facts (KEY=VALUE)
@@ -15,6 +17,15 @@
 # After a start STATE_DIR holds one value per file (port, user, password,
 # maildir, mail_uid, mail_gid), all of them again in dovecot.env as
 # DOVECOT_*=value lines, and log/ with Dovecot's logs.
+#
+# With --tls, CERT_DIR holds the certificates that make_test_certs.sh made.
+# The instance then listens on several loopback addresses, each presenting
+# one certificate (TLS_HOSTS below), on two ports: the plain port offers
+# STLS, the file tls_port (DOVECOT_TLS_PORT) names the implicit-TLS port.
+# Plain-text logins are refused before STLS, except from 127.0.0.1 to
+# 127.0.0.1, which Dovecot counts as secure; a test that needs the refusal
+# talks to 127.0.0.2. STATE_DIR also gets tls_port, cert_dir and tls_hosts
+# (one "ADDRESS CERTIFICATE" line each).
 #
 # Runs as root: Dovecot's master must be able to switch users. The mailbox
 # belongs to the unprivileged system account "mail" (override with
@@ -30,6 +41,15 @@ readonly STOP_WAIT_SECONDS=15
 # Unix socket paths are limited to 107 bytes; Dovecot's longest socket name
 # below base_dir needs about 30 of them.
 readonly MAX_BASE_DIR_LENGTH=75
+# In TLS mode: each address and the certificate (CERT_DIR/NAME.pem) it shows.
+readonly TLS_HOSTS=(
+    "127.0.0.1 good"
+    "127.0.0.2 good"
+    "127.0.0.3 wrongname"
+    "127.0.0.4 expired"
+    "127.0.0.5 unknownca"
+    "127.0.0.6 selfsigned"
+)
 
 die() {
     echo "dovecot.sh: $*" >&2
@@ -130,9 +150,46 @@ pick_port() {
     die "no free port found on 127.0.0.1"
 }
 
+tls_addresses() {
+    local entry
+    for entry in "${TLS_HOSTS[@]}"; do
+        printf '%s ' "${entry%% *}"
+    done
+}
+
+# The settings that TLS mode adds: the default certificate, one per address,
+# and plain-text logins only after STLS.
+tls_settings() {
+    local cert_dir="$1" entry address name
+    echo "ssl = yes"
+    echo "ssl_cert = <$cert_dir/good.pem"
+    echo "ssl_key = <$cert_dir/good.key"
+    echo "disable_plaintext_auth = yes"
+    for entry in "${TLS_HOSTS[@]}"; do
+        address="${entry%% *}"
+        name="${entry#* }"
+        printf 'local %s {\n  ssl_cert = <%s\n  ssl_key = <%s\n}\n' "$address" "$cert_dir/$name.pem" "$cert_dir/$name.key"
+    done
+}
+
 write_config() {
-    local root="$1" state_dir="$2" port="$3" greeting="$4" uid="$5" gid="$6"
+    local root="$1" state_dir="$2" port="$3" greeting="$4" uid="$5" gid="$6" tls_port="${7:-}" cert_dir="${8:-}"
     local log_dir="$state_dir/log"
+    local listen="127.0.0.1" security="ssl = no
+disable_plaintext_auth = no" addresses="127.0.0.1" pop3s_listener="inet_listener pop3s {
+    port = 0
+  }"
+    if [[ -n "$tls_port" ]]; then
+        addresses="$(tls_addresses)"
+        listen="${addresses% }"
+        listen="${listen// /, }"
+        security="$(tls_settings "$cert_dir")"
+        pop3s_listener="inet_listener pop3s {
+    address = $addresses
+    port = $tls_port
+    ssl = yes
+  }"
+    fi
     cat >"$root/dovecot.conf" <<EOF
 # Private test instance; written by dovecot.sh, replaced at every start.
 instance_name = zolvane-test-$$
@@ -146,9 +203,8 @@ import_environment = TZ DOVECOT_HOSTDOMAIN=localhost
 hostname = localhost
 
 protocols = pop3
-listen = 127.0.0.1
-ssl = no
-disable_plaintext_auth = no
+listen = $listen
+$security
 auth_mechanisms = plain
 login_greeting = $greeting
 # Failed logins are answered at once: the tests try wrong passwords on
@@ -175,12 +231,10 @@ userdb {
 
 service pop3-login {
   inet_listener pop3 {
-    address = 127.0.0.1
+    address = $addresses
     port = $port
   }
-  inet_listener pop3s {
-    port = 0
-  }
+  $pop3s_listener
 }
 # Without this, every failed login makes later logins from the same
 # address wait for seconds.
@@ -252,7 +306,13 @@ stop_instance() {
 }
 
 cmd_start() {
-    local state_dir="$1"
+    local state_dir="$1" cert_dir=""
+    shift
+    if (( $# > 0 )); then
+        [[ "$1" == "--tls" && $# == 2 ]] || usage
+        [[ -f "$2/good.pem" && -f "$2/ca.pem" ]] || die "no test certificates in $2 (run make_test_certs.sh $2)"
+        cert_dir="$(cd "$2" && pwd -P)"
+    fi
     [[ "$(id -u)" == 0 ]] || die "start needs root (Dovecot switches to the mail owner)"
     id "$MAIL_ACCOUNT" >/dev/null 2>&1 || die "account '$MAIL_ACCOUNT' does not exist"
     id dovecot >/dev/null 2>&1 || die "account 'dovecot' does not exist (is dovecot-core installed?)"
@@ -274,7 +334,7 @@ cmd_start() {
     log_dir="$state_dir/log"
     rm -rf -- "$log_dir"
     mkdir -p "$log_dir" "$root/lib"
-    rm -f -- "$state_dir"/{port,user,password,maildir,mail_uid,mail_gid,dovecot.env}
+    rm -f -- "$state_dir"/{port,user,password,maildir,mail_uid,mail_gid,dovecot.env,tls_port,cert_dir,tls_hosts}
 
     # The mailbox: an empty Maildir owned by the mail account.
     mkdir -p "$home/Maildir/cur" "$home/Maildir/new" "$home/Maildir/tmp"
@@ -289,11 +349,15 @@ cmd_start() {
     # A greeting of this instance's own tells it apart from any other
     # server that might answer on the port.
     local greeting="Zolvane test Dovecot $$-$RANDOM ready."
-    local attempt port pid waited ready output_start
+    local attempt port tls_port="" pid waited ready output_start
     for (( attempt = 1; attempt <= START_ATTEMPTS; attempt++ )); do
         port="$(pick_port)"
+        if [[ -n "$cert_dir" ]]; then
+            tls_port="$(pick_port)"
+            [[ "$tls_port" != "$port" ]] || tls_port="$(pick_port)"
+        fi
         output_start=$(( $(stat -c %s "$log_dir/master.out" 2>/dev/null || echo 0) + 1 ))
-        write_config "$root" "$state_dir" "$port" "$greeting" "$uid" "$gid"
+        write_config "$root" "$state_dir" "$port" "$greeting" "$uid" "$gid" "$tls_port" "$cert_dir"
         # The master keeps the standard streams it was started with: a
         # caller reading them through a pipe would wait for it forever.
         DOVECOT_HOSTDOMAIN=localhost "$dovecot_bin" -c "$root/dovecot.conf" \
@@ -339,6 +403,13 @@ DOVECOT_MAIL_UID=$uid
 DOVECOT_MAIL_GID=$gid
 DOVECOT_CONFIG=$root/dovecot.conf
 EOF
+    if [[ -n "$cert_dir" ]]; then
+        echo "$tls_port" >"$state_dir/tls_port"
+        echo "$cert_dir" >"$state_dir/cert_dir"
+        printf '%s\n' "${TLS_HOSTS[@]}" >"$state_dir/tls_hosts"
+        printf 'DOVECOT_TLS_PORT=%s\nDOVECOT_CERT_DIR=%s\n' "$tls_port" "$cert_dir" >>"$state_dir/dovecot.env"
+        echo "Dovecot (pid $pid) offers STLS on port $port and implicit TLS on port $tls_port of $(tls_addresses)"
+    fi
     echo "Dovecot (pid $pid) listens on 127.0.0.1:$port; mailbox $home/Maildir"
 }
 
@@ -370,7 +441,7 @@ main() {
     local command="$1" state_dir="$2"
     shift 2
     case "$command" in
-        start) cmd_start "$state_dir" ;;
+        start) cmd_start "$state_dir" "$@" ;;
         stop) cmd_stop "$state_dir" ;;
         status) cmd_status "$state_dir" ;;
         env) need_started "$state_dir"; cat "$state_dir/dovecot.env" ;;
