@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   xvfb xauth
   dovecot-core dovecot-pop3d
+  libssl-dev openssl
 )
 
 missing=()
