@@ -23,6 +23,8 @@ state_dir="$(mktemp -d /tmp/zolvane-demo.XXXXXX)"
 # Dovecot's unprivileged processes must be able to enter the directory.
 chmod 755 "$state_dir"
 cleanup() {
+    # A second Ctrl-C must not cut the clean-up short.
+    trap '' INT TERM
     bash "$dovecot_sh" stop "$state_dir" || echo "run.sh: stopping Dovecot failed" >&2
     rm -rf -- "$state_dir"
 }
