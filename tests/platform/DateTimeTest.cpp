@@ -37,12 +37,6 @@ struct DayCountCase
     Ymdhms parts;
     int dayOfWeek; // 1 Sunday .. 7 Saturday
 };
-// Rows print as their names, so test names stay short and stable.
-void PrintTo(const DayCountCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
-
 
 std::ostream& operator<<(std::ostream& os, const DayCountCase& c)
 {
@@ -154,12 +148,6 @@ struct FromPartsCase
     Ymdhms parts;
     bool valid;
 };
-// Rows print as their names, so test names stay short and stable.
-void PrintTo(const FromPartsCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
-
 
 std::ostream& operator<<(std::ostream& os, const FromPartsCase& c)
 {
@@ -220,12 +208,6 @@ struct ParseCase
     const char* text;
     Ymdhms parts;
 };
-// Rows print as their names, so test names stay short and stable.
-void PrintTo(const ParseCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
-
 
 std::ostream& operator<<(std::ostream& os, const ParseCase& c)
 {
@@ -299,12 +281,6 @@ struct RejectCase
     const char* name;
     const char* text;
 };
-// Rows print as their names, so test names stay short and stable.
-void PrintTo(const RejectCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
-
 
 std::ostream& operator<<(std::ostream& os, const RejectCase& c)
 {
@@ -384,12 +360,6 @@ struct RoundTripCase
     Ymdhms parts;
     const char* shown;
 };
-// Rows print as their names, so test names stay short and stable.
-void PrintTo(const RoundTripCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
-
 
 std::ostream& operator<<(std::ostream& os, const RoundTripCase& c)
 {

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "filter/MessageRule.h"
+#include "storage/Account.h"
+#include "storage/SettingsRecord.h"
+#include "ui/DialogSeams.h"
+#include "ui/MessageBox.h"
+#include "ui/ZolvaneDlg.h"
+
+#include <QStringList>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A private program folder (Data/ with a settings database, Logs/), a
+// private runtime and configuration folder, and answers given in advance
+// to message boxes, file dialogs and the desktop, for each test.
+class WindowFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The main window on the program folder, started with arguments; its
+    // checks queue without pausing.
+    CZolvaneDlg& OpenWindow(const QStringList& arguments = {QStringLiteral("zolvane")}, CDialogSeams seams = {});
+    void CloseWindow();
+
+    // A zero-filled account with the given number, title, server and port,
+    // login joe and password secret, using rules.
+    static std::unique_ptr<CAccount> MakeAccount(std::uint32_t accountId, const char* title,
+                                                 std::uint16_t port = 110, const char* server = "127.0.0.1");
+    void WriteAccounts(CAccountList& accounts);
+    CAccountList ReadAccounts();
+    void WriteSettings(std::uint32_t preferences, std::uint32_t lastAccountId, std::uint32_t nextAccountId = 0);
+    CSettingsRecord ReadSettings();
+
+    // Message boxes: what was asked, in order; each is answered by the next
+    // answer queued, or OK / No / Cancel when none is.
+    std::vector<CMessageBox::Request> m_boxes;
+    std::deque<QMessageBox::StandardButton> m_answers;
+    QStringList BoxTexts() const;
+    // Addresses the desktop was asked to open.
+    std::vector<QUrl> m_opened;
+    // The path the next save dialog returns (empty: Cancel), and the
+    // dialogs asked for.
+    QString m_strSavePath;
+    int m_nSaveDialogs = 0;
+
+    template <class Widget>
+    Widget* Find(const char* name)
+    {
+        return m_pWindow->findChild<Widget*>(QLatin1String(name));
+    }
+    // Handles events until done says yes or the time is up; false then.
+    static bool WaitFor(const std::function<bool()>& done, int milliseconds = 10000);
+    // The text of a file.
+    static std::string ReadBytes(const std::string& path);
+    static void WriteBytes(const std::string& path, const std::string& bytes);
+
+    std::string m_home;
+    std::unique_ptr<CZolvaneDlg> m_pWindow;
+};

@@ -1,0 +1,18 @@
+# Tests of the main window, the application start-up, the tray icon and
+# the message list.
+find_package(Qt6 REQUIRED COMPONENTS Test)
+
+add_executable(ui_window_tests
+  UiTestMain.cpp
+  WindowFixture.cpp
+  ZolvaneAppTest.cpp
+)
+target_compile_options(ui_window_tests PRIVATE ${ZOLVANE_WARNINGS})
+target_link_libraries(ui_window_tests PRIVATE zolvane_ui zolvane_test_support Qt6::Test GTest::gtest)
+# Listed from the sources, so that each test gets the whole environment (a
+# list); every test also makes its own runtime and configuration folders.
+gtest_add_tests(TARGET ui_window_tests TEST_PREFIX "ui." TEST_LIST ZOLVANE_UI_WINDOW_TESTS)
+set_tests_properties(${ZOLVANE_UI_WINDOW_TESTS} PROPERTIES
+  LABELS ui
+  TIMEOUT 120
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC;LANG=C.UTF-8")

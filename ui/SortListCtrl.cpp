@@ -1,0 +1,234 @@
+#include "ui/SortListCtrl.h"
+
+#include "platform/DateTime.h"
+#include "ui/TextConversion.h"
+#include "ui/widgets/SortHeader.h"
+
+#include <QHeaderView>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr int kItemDataRole = Qt::UserRole;
+constexpr const char* kTypePadding = "SSSSSSSSSS";
+
+int TypeOfLetter(QChar letter)
+{
+    switch (letter.unicode()) {
+    case 'I':
+        return CSortListCtrl::kSortInteger;
+    case 'D':
+        return CSortListCtrl::kSortDate;
+    case 'F':
+        return CSortListCtrl::kSortDecimal;
+    default:
+        return CSortListCtrl::kSortText;
+    }
+}
+
+int Sign(long long value)
+{
+    return value < 0 ? -1 : (value > 0 ? 1 : 0);
+}
+
+// A row while one sort runs: the row and its text in the sorted column.
+struct CSortItem
+{
+    QTreeWidgetItem* m_pItem;
+    QString m_strText;
+    bool m_bSelected;
+};
+
+} // namespace
+
+CSortListCtrl::CSortListCtrl(QWidget* parent) : QTreeWidget(parent), m_pHeader(new CSortHeader(this))
+{
+    setHeader(m_pHeader);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    m_nColumnType.fill(kSortText);
+    m_columnAlignment.fill(Qt::AlignLeft | Qt::AlignVCenter);
+    connect(m_pHeader, &CSortHeader::ColumnClicked, this, &CSortListCtrl::OnHeaderItemClick);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& position) { emit RightClicked(viewport()->mapToGlobal(position)); });
+}
+
+void CSortListCtrl::InsertColumn(int column, const QString& heading, int width, Qt::Alignment alignment)
+{
+    if (column < 0 || column >= kMaxColumns)
+        return;
+    if (columnCount() <= column)
+        setColumnCount(column + 1);
+    const Qt::Alignment cellAlignment = alignment | Qt::AlignVCenter;
+    m_columnAlignment[static_cast<std::size_t>(column)] = cellAlignment;
+    headerItem()->setText(column, heading);
+    headerItem()->setTextAlignment(column, cellAlignment);
+    setColumnWidth(column, width);
+}
+
+void CSortListCtrl::SetColumnTypes(const QString& letters)
+{
+    const QString padded = letters + QLatin1String(kTypePadding);
+    const int columns = std::min(columnCount(), kMaxColumns);
+    for (int column = 0; column < columns; ++column)
+        m_nColumnType[static_cast<std::size_t>(column)] = TypeOfLetter(padded.at(column));
+}
+
+int CSortListCtrl::GetColumnType(int column) const
+{
+    return column >= 0 && column < kMaxColumns ? m_nColumnType[static_cast<std::size_t>(column)] : 0;
+}
+
+void CSortListCtrl::SetSortBitmaps(int descendingBitmapId, int ascendingBitmapId)
+{
+    m_nDescendingBitmapId = descendingBitmapId;
+    m_nAscendingBitmapId = ascendingBitmapId;
+}
+
+void CSortListCtrl::OnHeaderItemClick(int column, Qt::MouseButton button)
+{
+    if (button != Qt::LeftButton || column < 0 || column >= columnCount())
+        return;
+    m_bSortAscending = column == m_nSortColumn ? !m_bSortAscending : true;
+    m_nSortColumn = column;
+    ShowSortImage(m_nSortColumn, m_bSortAscending);
+    const int type = GetColumnType(m_nSortColumn);
+    SortRows(m_nSortColumn, m_bSortAscending ? type : -type);
+}
+
+void CSortListCtrl::ShowSortImage(int column, bool ascending)
+{
+    QTreeWidgetItem* heading = headerItem();
+    for (int item = 0; item < columnCount(); ++item) {
+        if (item == column) {
+            m_pHeader->SetSectionBitmap(item, ascending ? m_nAscendingBitmapId : m_nDescendingBitmapId);
+            continue;
+        }
+        m_pHeader->SetSectionBitmap(item, 0);
+        heading->setTextAlignment(item, Qt::AlignLeft | Qt::AlignVCenter);
+    }
+}
+
+int CSortListCtrl::HeaderBitmapId(int column) const
+{
+    return m_pHeader->SectionBitmap(column);
+}
+
+int CSortListCtrl::CompareItems(const QString& first, const QString& second, int sortParameter)
+{
+    const int direction = sortParameter >= 0 ? 1 : -1;
+    switch (std::abs(sortParameter)) {
+    case kSortInteger: {
+        const long long difference = static_cast<long long>(std::atol(first.toUtf8().constData())) -
+                                     std::atol(second.toUtf8().constData());
+        return Sign(difference) * direction;
+    }
+    case kSortText:
+        return Sign(QString::compare(first, second, Qt::CaseInsensitive)) * direction;
+    case kSortDate: {
+        CDateTime firstDate;
+        CDateTime secondDate;
+        if (!firstDate.ParseDateTime(ToStdString(first)) || !secondDate.ParseDateTime(ToStdString(second)))
+            return 0;
+        return (firstDate.GetDays() < secondDate.GetDays() ? -1 : 1) * direction;
+    }
+    case kSortDecimal:
+        return (std::atof(first.toUtf8().constData()) < std::atof(second.toUtf8().constData()) ? -1 : 1) *
+               direction;
+    default:
+        return 0;
+    }
+}
+
+void CSortListCtrl::SortRows(int column, int sortParameter)
+{
+    QTreeWidgetItem* current = currentItem();
+    std::vector<CSortItem> rows;
+    rows.reserve(static_cast<std::size_t>(topLevelItemCount()));
+    for (int row = 0; row < topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = topLevelItem(row);
+        rows.push_back(CSortItem{item, item->text(column), item->isSelected()});
+    }
+    // A stable merge sort stays within the rows whatever the comparison
+    // says of equal dates (+1 both ways) or of texts that are no date (0).
+    std::stable_sort(rows.begin(), rows.end(), [sortParameter](const CSortItem& first, const CSortItem& second) {
+        return CompareItems(first.m_strText, second.m_strText, sortParameter) < 0;
+    });
+    const QList<QTreeWidgetItem*> taken = invisibleRootItem()->takeChildren();
+    Q_UNUSED(taken);
+    QList<QTreeWidgetItem*> sorted;
+    sorted.reserve(static_cast<qsizetype>(rows.size()));
+    for (const CSortItem& row : rows)
+        sorted.append(row.m_pItem);
+    addTopLevelItems(sorted);
+    for (const CSortItem& row : rows)
+        row.m_pItem->setSelected(row.m_bSelected);
+    if (current != nullptr)
+        setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+}
+
+void CSortListCtrl::InsertRow(int row, const QStringList& cells, std::uint32_t itemData)
+{
+    auto* item = new QTreeWidgetItem();
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    for (int column = 0; column < cells.size(); ++column) {
+        item->setText(column, cells.at(column));
+        item->setToolTip(column, cells.at(column));
+        if (column < kMaxColumns)
+            item->setTextAlignment(column, m_columnAlignment[static_cast<std::size_t>(column)]);
+    }
+    item->setData(0, kItemDataRole, QVariant::fromValue<quint32>(itemData));
+    item->setCheckState(0, Qt::Unchecked);
+    insertTopLevelItem(std::clamp(row, 0, topLevelItemCount()), item);
+}
+
+void CSortListCtrl::DeleteRow(int row)
+{
+    delete takeTopLevelItem(row);
+}
+
+void CSortListCtrl::DeleteAllRows()
+{
+    clear();
+}
+
+QString CSortListCtrl::CellText(int row, int column) const
+{
+    const QTreeWidgetItem* item = topLevelItem(row);
+    return item == nullptr ? QString() : item->text(column);
+}
+
+std::uint32_t CSortListCtrl::RowData(int row) const
+{
+    const QTreeWidgetItem* item = topLevelItem(row);
+    return item == nullptr ? 0 : item->data(0, kItemDataRole).value<quint32>();
+}
+
+bool CSortListCtrl::IsChecked(int row) const
+{
+    const QTreeWidgetItem* item = topLevelItem(row);
+    return item != nullptr && item->checkState(0) == Qt::Checked;
+}
+
+void CSortListCtrl::SetChecked(int row, bool checked)
+{
+    if (QTreeWidgetItem* item = topLevelItem(row))
+        item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+}
+
+int CSortListCtrl::FirstSelectedRow() const
+{
+    for (int row = 0; row < topLevelItemCount(); ++row) {
+        if (topLevelItem(row)->isSelected())
+            return row;
+    }
+    return -1;
+}

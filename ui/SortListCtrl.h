@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QTreeWidget>
+
+#include <array>
+#include <cstdint>
+
+class CSortHeader;
+
+// A list in report view whose rows carry a check box and a 32-bit item
+// datum, and which sorts its rows when a column heading is clicked,
+// comparing each column by a declared type. The heading of the sorted
+// column shows an arrow bitmap.
+class CSortListCtrl : public QTreeWidget
+{
+    Q_OBJECT
+
+public:
+    // Sort type codes, from the letters I, S, D and F.
+    enum : int { kSortInteger = 1, kSortText = 2, kSortDate = 3, kSortDecimal = 4 };
+    static constexpr int kMaxColumns = 12;
+
+    explicit CSortListCtrl(QWidget* parent = nullptr);
+
+    // Adds column with its heading, width in pixels and alignment.
+    void InsertColumn(int column, const QString& heading, int width, Qt::Alignment alignment);
+
+    // Gives each column, from the left, the type of its letter ("SSSDI");
+    // columns beyond the letters sort as text.
+    void SetColumnTypes(const QString& letters);
+    int GetColumnType(int column) const;
+    // The bitmaps of a column sorted descending and ascending.
+    void SetSortBitmaps(int descendingBitmapId, int ascendingBitmapId);
+
+    // A click on a column heading: the left button sorts by that column,
+    // the other way round when it is already the sort column.
+    void OnHeaderItemClick(int column, Qt::MouseButton button);
+    // Shows the arrow of the direction in column's heading, none in others.
+    void ShowSortImage(int column, bool ascending);
+    // The comparison of two cell texts: negative when first goes first.
+    // sortParameter is the column's type, negative for a descending sort.
+    static int CompareItems(const QString& first, const QString& second, int sortParameter);
+
+    int SortColumn() const { return m_nSortColumn; }
+    bool IsSortAscending() const { return m_bSortAscending; }
+    // The bitmap shown in a column's heading; 0 for none.
+    int HeaderBitmapId(int column) const;
+
+    // Rows, numbered from the top.
+    int RowCount() const { return topLevelItemCount(); }
+    // Inserts an unchecked row before row (at the end when row is past it).
+    void InsertRow(int row, const QStringList& cells, std::uint32_t itemData);
+    void DeleteRow(int row);
+    void DeleteAllRows();
+    QString CellText(int row, int column) const;
+    std::uint32_t RowData(int row) const;
+    bool IsChecked(int row) const;
+    void SetChecked(int row, bool checked);
+    // The first row (from the top) in the selected state; -1 for none.
+    int FirstSelectedRow() const;
+
+signals:
+    // The right button was clicked in the list at a screen position.
+    void RightClicked(const QPoint& globalPosition);
+
+private:
+    void SortRows(int column, int sortParameter);
+
+    CSortHeader* m_pHeader;
+    int m_nSortColumn = 0;
+    bool m_bSortAscending = true;
+    int m_nDescendingBitmapId = 0;
+    int m_nAscendingBitmapId = 0;
+    std::array<int, kMaxColumns> m_nColumnType{};
+    std::array<Qt::Alignment, kMaxColumns> m_columnAlignment{};
+};

@@ -1,0 +1,403 @@
+#include "ui/ZolvaneDlg.h"
+
+#include "storage/Databases.h"
+#include "storage/Folders.h"
+#include "storage/LogFile.h"
+#include "storage/RecordFile.h"
+#include "ui/AccountBox.h"
+#include "ui/DesktopOpener.h"
+#include "ui/LogEdit.h"
+#include "ui/MessageBox.h"
+#include "ui/PreferencesDlg.h"
+#include "ui/ProgramResources.h"
+#include "ui/SortListCtrl.h"
+#include "ui/TextConversion.h"
+#include "ui/TrayIcon.h"
+#include "ui/WorkMarker.h"
+#include "ui/widgets/BitmapButton.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFont>
+#include <QMenu>
+#include <QShortcut>
+#include <QThread>
+
+#include <thread>
+
+namespace {
+
+constexpr int kInitialWidth = 760;
+constexpr int kInitialHeight = 560;
+constexpr const char* kHelpFileName = "zolvane.html";
+
+QIcon ProgramIcon()
+{
+    LoadProgramResources();
+    QIcon icon;
+    for (const int size : {16, 32, 64})
+        icon.addFile(QStringLiteral(":/icon/128-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+} // namespace
+
+CZolvaneDlg::CZolvaneDlg(const QStringList& arguments, CDialogSeams seams, QWidget* parent)
+    : QMainWindow(parent), m_seams(std::move(seams))
+{
+    OnInitDialog(arguments);
+}
+
+CZolvaneDlg::~CZolvaneDlg()
+{
+    Shutdown();
+}
+
+void CZolvaneDlg::OnInitDialog(const QStringList& arguments)
+{
+    setObjectName(QStringLiteral("zolvaneWindow"));
+    setWindowTitle(QStringLiteral("Zolvane"));
+    setWindowIcon(ProgramIcon());
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    resize(kInitialWidth, kInitialHeight);
+
+    CZolvaneDlgUi::Offers offers;
+    offers.m_bAccountDialog = static_cast<bool>(m_seams.m_runAccountDialog);
+    offers.m_bAbout = static_cast<bool>(m_seams.m_runAboutDialog);
+    m_ui.Setup(this, offers);
+
+    m_pool.Create(1);
+    m_pSessionList = std::make_unique<CWindowMessageList>(*m_ui.m_pMessageList);
+    // A check never refills the list while the rows belong to a connected
+    // manual session: Delete Selected would send its indexes to that server.
+    m_pCheckList = std::make_unique<CWindowMessageList>(*m_ui.m_pMessageList,
+                                                        [this] { return m_mailbox.IsConnected(); });
+    m_pScheduler = std::make_unique<CCheckScheduler>(m_pool, *this, m_accounts, m_pCheckList.get());
+    m_pScheduler->SetManualSession(&m_mailbox);
+    SetupTray();
+
+    LoadDatabases();
+
+    m_pScheduler->KeepRunning() = false;
+    m_pScheduler->RunningJobs() = 0;
+    UpdateMessageControls(-1);
+    UpdateAccountControls(!m_accounts.empty());
+
+    m_bShowAllowed = !arguments.mid(1).join(QLatin1Char(' ')).contains(QLatin1String(kTraySwitch));
+
+    RotateLogFile(GetLogPath(), kLogRotationLimitKB, CDateTime::Now());
+    m_ui.m_pLogEdit->SetLogNumber(0);
+    m_ui.m_pLogEdit->SetContextMenuId(CLogEdit::kLogMenu);
+
+    ConnectCommands();
+    StartTimers();
+}
+
+void CZolvaneDlg::SetupTray()
+{
+    m_pTrayIcon = new CTrayIcon(this);
+    m_pTrayMenu = new QMenu(this);
+    m_pTrayMenu->setObjectName(QStringLiteral("trayMenu"));
+    QAction* show = m_pTrayMenu->addAction(QStringLiteral("Show Zolvane"), this, &CZolvaneDlg::OnShowWindow);
+    show->setObjectName(QStringLiteral("showZolvaneAction"));
+    m_pTrayMenu->setDefaultAction(show);
+    m_pTrayMenu->addSeparator();
+    QAction* exit = m_pTrayMenu->addAction(QStringLiteral("Exit"), this, &CZolvaneDlg::OnExit);
+    exit->setObjectName(QStringLiteral("trayExitAction"));
+    // Once the menu has closed, any request may show the window.
+    connect(m_pTrayMenu, &QMenu::aboutToHide, this, [this] { m_bShowAllowed = true; });
+    m_pTrayIcon->SetMenu(m_pTrayMenu);
+    connect(m_pTrayIcon, &CTrayIcon::Notify, this, &CZolvaneDlg::OnTrayNotify);
+    m_pTrayIcon->SetIcon(windowIcon());
+    m_pTrayIcon->SetTip(QString::fromLatin1(kTrayTip));
+    m_pTrayIcon->Show();
+}
+
+void CZolvaneDlg::LoadDatabases()
+{
+    std::string error;
+    if (!LoadSettings(m_settingsList, error))
+        CMessageBox::Show(this, ToQString(error), QMessageBox::Warning);
+    if (m_settingsList.empty()) {
+        auto first = std::make_unique<CSettingsRecord>();
+        std::memset(first.get(), 0, sizeof(CSettingsRecord));
+        m_settingsList.push_back(std::move(first));
+    }
+    m_pSettings = m_settingsList.front().get();
+
+    m_accounts.clear();
+    if (!TransferAccounts(m_accounts, DB_LOAD, error))
+        CMessageBox::Show(this, ToQString(error), QMessageBox::Warning);
+    RebuildAccountBox(m_pSettings->m_nLastAccountId);
+    if (!TransferRules(m_rules, DB_LOAD, error))
+        CMessageBox::Show(this, ToQString(error), QMessageBox::Warning);
+}
+
+void CZolvaneDlg::StartTimers()
+{
+    m_pMinuteTimer = new QTimer(this);
+    m_pMinuteTimer->setObjectName(QStringLiteral("minuteTimer"));
+    m_pMinuteTimer->setInterval(kMinuteMs);
+    connect(m_pMinuteTimer, &QTimer::timeout, this, &CZolvaneDlg::OnMinuteTimer);
+    m_pMinuteTimer->start();
+
+    m_pStartupCheckTimer = new QTimer(this);
+    m_pStartupCheckTimer->setObjectName(QStringLiteral("startupCheckTimer"));
+    m_pStartupCheckTimer->setSingleShot(true);
+    m_pStartupCheckTimer->setInterval(kStartupCheckDelayMs);
+    connect(m_pStartupCheckTimer, &QTimer::timeout, this, &CZolvaneDlg::OnStartupCheckTimer);
+    if ((m_pSettings->m_dwPreferences & PREF_CHECK_ON_STARTUP) != 0)
+        m_pStartupCheckTimer->start();
+
+    m_pNewAccountTimer = new QTimer(this);
+    m_pNewAccountTimer->setObjectName(QStringLiteral("newAccountTimer"));
+    m_pNewAccountTimer->setSingleShot(true);
+    m_pNewAccountTimer->setInterval(kNewAccountDelayMs);
+    connect(m_pNewAccountTimer, &QTimer::timeout, this, &CZolvaneDlg::OnNewAccountTimer);
+    if (m_accounts.empty() && m_seams.m_runAccountDialog)
+        m_pNewAccountTimer->start();
+}
+
+void CZolvaneDlg::ConnectCommands()
+{
+    const CZolvaneDlgUi& ui = m_ui;
+    connect(ui.m_pNewAccount, &QToolButton::clicked, this, &CZolvaneDlg::OnNewAccount);
+    connect(ui.m_pEditAccount, &QToolButton::clicked, this, &CZolvaneDlg::OnEditAccount);
+    connect(ui.m_pDeleteAccount, &QToolButton::clicked, this, &CZolvaneDlg::OnDeleteAccount);
+    connect(ui.m_pAccountBox, &QComboBox::currentIndexChanged, this, &CZolvaneDlg::OnAccountSelChange);
+    connect(ui.m_pCheckAccount, &QToolButton::clicked, this, &CZolvaneDlg::OnCheckSelectedAccount);
+    connect(ui.m_pCheckAll, &QToolButton::clicked, this, &CZolvaneDlg::OnCheckAllAccounts);
+    connect(ui.m_pCancelCheck, &QToolButton::clicked, this, &CZolvaneDlg::OnCancelCheck);
+    connect(ui.m_pViewLog, &QToolButton::clicked, this, &CZolvaneDlg::OnViewLog);
+    connect(ui.m_pPreferences, &QToolButton::clicked, this, &CZolvaneDlg::OnPreferences);
+    connect(ui.m_pSelectAll, &QToolButton::clicked, this, &CZolvaneDlg::OnSelectAllMessages);
+    connect(ui.m_pUnselectAll, &QToolButton::clicked, this, &CZolvaneDlg::OnUnselectAllMessages);
+    connect(ui.m_pDeleteSelected, &QToolButton::clicked, this, &CZolvaneDlg::DeleteCheckedMessages);
+    connect(ui.m_pConnect, &QToolButton::clicked, this, &CZolvaneDlg::OnConnect);
+    connect(ui.m_pPopupHelpContents, &QAction::triggered, this, &CZolvaneDlg::OnHelpContents);
+    if (ui.m_pPopupAbout != nullptr)
+        connect(ui.m_pPopupAbout, &QAction::triggered, this, &CZolvaneDlg::OnAbout);
+
+    connect(ui.m_pPreferencesAction, &QAction::triggered, this, &CZolvaneDlg::OnPreferences);
+    connect(ui.m_pExitAction, &QAction::triggered, this, &CZolvaneDlg::OnExit);
+    if (ui.m_pNewAccountAction != nullptr)
+        connect(ui.m_pNewAccountAction, &QAction::triggered, this, &CZolvaneDlg::OnNewAccount);
+    if (ui.m_pEditAccountAction != nullptr)
+        connect(ui.m_pEditAccountAction, &QAction::triggered, this, &CZolvaneDlg::OnEditAccount);
+    connect(ui.m_pDeleteAccountAction, &QAction::triggered, this, &CZolvaneDlg::OnDeleteAccount);
+    connect(ui.m_pSelectAllAction, &QAction::triggered, this, &CZolvaneDlg::OnSelectAllMessages);
+    connect(ui.m_pUnselectAllAction, &QAction::triggered, this, &CZolvaneDlg::OnUnselectAllMessages);
+    connect(ui.m_pCheckAccountAction, &QAction::triggered, this, &CZolvaneDlg::OnCheckSelectedAccount);
+    connect(ui.m_pCheckAllAction, &QAction::triggered, this, &CZolvaneDlg::OnCheckAllAccounts);
+    connect(ui.m_pStopCheckAction, &QAction::triggered, this, &CZolvaneDlg::OnCancelCheck);
+    connect(ui.m_pManualConnectAction, &QAction::triggered, this, &CZolvaneDlg::OnConnect);
+    connect(ui.m_pDeleteMessagesAction, &QAction::triggered, this, &CZolvaneDlg::DeleteCheckedMessages);
+    connect(ui.m_pViewLogsAction, &QAction::triggered, this, &CZolvaneDlg::OnViewLog);
+    connect(ui.m_pHelpContentsAction, &QAction::triggered, this, &CZolvaneDlg::OnHelpContents);
+    if (ui.m_pAboutAction != nullptr)
+        connect(ui.m_pAboutAction, &QAction::triggered, this, &CZolvaneDlg::OnAbout);
+
+    connect(ui.m_pMessageList, &CSortListCtrl::RightClicked, this, &CZolvaneDlg::OnMessageListRightClick);
+    connect(ui.m_pMessageList, &QTreeWidget::itemDoubleClicked, this, [this] { OnMessageProperties(); });
+
+    // F1: the help of the control that has the focus.
+    auto* help = new QShortcut(QKeySequence::HelpContents, this);
+    connect(help, &QShortcut::activated, this, [this] {
+        for (QWidget* widget = focusWidget(); widget != nullptr; widget = widget->parentWidget()) {
+            const QVariant id = widget->property("helpId");
+            if (id.isValid()) {
+                ShowHelp(id.toInt());
+                return;
+            }
+        }
+        ShowHelp(kHelpContents);
+    });
+}
+
+void CZolvaneDlg::Shutdown()
+{
+    if (m_bShutDown)
+        return;
+    m_bShutDown = true;
+    m_pStartupCheckTimer->stop();
+    m_pMinuteTimer->stop();
+    m_pNewAccountTimer->stop();
+    m_pScheduler->KeepRunning() = false;
+    m_bSessionKeepRunning = false;
+
+    // The worker may be waiting for a note to be handled: it is stopped on
+    // a thread of its own while this one goes on handling them. The records
+    // it may use are freed only once it has ended.
+    std::atomic<bool> stopped{false};
+    std::thread stopper([this, &stopped] {
+        m_pool.Shutdown();
+        stopped = true;
+        QMetaObject::invokeMethod(this, [] {}, Qt::QueuedConnection);
+    });
+    WaitForWorker([&stopped] { return stopped.load(); });
+    stopper.join();
+
+    const auto selected = m_ui.m_pAccountBox->CurrentAccountId();
+    m_pSettings->m_nLastAccountId = selected ? *selected : 0xFFFFFFFFu;
+    std::string error;
+    if (!SaveSettings(m_settingsList, error))
+        CMessageBox::Show(this, ToQString(error), QMessageBox::Warning);
+    m_pSettings = nullptr;
+    m_settingsList.clear();
+    m_mailbox.Disconnect();
+    SaveAccounts();
+    m_pCurrentAccount = nullptr;
+    m_pScheduler->SetCurrentAccount(nullptr);
+    m_accounts.clear();
+    m_rules.clear();
+    m_pTrayIcon->Hide();
+}
+
+void CZolvaneDlg::WaitForWorker(const std::function<bool()>& done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
+}
+
+void CZolvaneDlg::QueueWork(const std::function<void()>& submit, bool sessionListing)
+{
+    // Every job queued sends a refresh first; with none, there is nothing
+    // to wait for.
+    ++m_nPendingWork;
+    m_nJobsQueued = 0;
+    m_bQueueing = true;
+    submit();
+    m_bQueueing = false;
+    if (m_nJobsQueued == 0) {
+        --m_nPendingWork;
+        return;
+    }
+    if (sessionListing)
+        m_bSessionListing = true;
+    m_pool.Submit(new CWorkMarker(this, [this, sessionListing] { OnWorkDone(sessionListing); }));
+    UpdateAccountControls(m_bAccountControlsEnabled);
+    UpdateMessageControls(m_nListedCount);
+}
+
+void CZolvaneDlg::OnWorkDone(bool sessionListing)
+{
+    --m_nPendingWork;
+    if (sessionListing)
+        m_bSessionListing = false;
+    if (m_nPendingWork == 0) {
+        std::vector<std::function<void()>> actions;
+        actions.swap(m_idleActions);
+        for (auto& action : actions)
+            action();
+    }
+    UpdateAccountControls(m_bAccountControlsEnabled);
+    UpdateMessageControls(m_nListedCount);
+}
+
+void CZolvaneDlg::ApplyWhenIdle(std::function<void()> apply)
+{
+    if (m_nPendingWork == 0)
+        apply();
+    else
+        m_idleActions.push_back(std::move(apply));
+}
+
+void CZolvaneDlg::setVisible(bool visible)
+{
+    // Started with "/tray", the window stays hidden until the tray icon
+    // asks for it.
+    if (visible && !m_bShowAllowed)
+        return;
+    QMainWindow::setVisible(visible);
+}
+
+void CZolvaneDlg::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized) != 0) {
+        // Minimised, only the tray icon remains.
+        QMetaObject::invokeMethod(this, &QWidget::hide, Qt::QueuedConnection);
+    }
+}
+
+void CZolvaneDlg::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    emit QuitRequested();
+}
+
+void CZolvaneDlg::OnExit()
+{
+    emit QuitRequested();
+}
+
+void CZolvaneDlg::OnShowWindow()
+{
+    m_bShowAllowed = true;
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void CZolvaneDlg::OnTrayNotify(QSystemTrayIcon::ActivationReason reason)
+{
+    if (reason == QSystemTrayIcon::Trigger)
+        OnShowWindow();
+}
+
+void CZolvaneDlg::OnStartupCheckTimer()
+{
+    m_pStartupCheckTimer->stop();
+    QueueWork([this] { m_pScheduler->CheckAccounts(-1, true); });
+}
+
+void CZolvaneDlg::OnMinuteTimer()
+{
+    QueueWork([this] { m_pScheduler->MinuteTick(); });
+}
+
+void CZolvaneDlg::OnNewAccountTimer()
+{
+    m_pNewAccountTimer->stop();
+    OnNewAccount();
+}
+
+void CZolvaneDlg::OnPreferences()
+{
+    CPreferencesDlg dialog(*m_pSettings, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    std::string error;
+    if (!SaveSettings(m_settingsList, error))
+        CMessageBox::Show(this, ToQString(error), QMessageBox::Warning);
+}
+
+void CZolvaneDlg::OnViewLog()
+{
+    CLogEdit::ViewLogFile(0);
+}
+
+void CZolvaneDlg::ShowHelp(int context)
+{
+    // The help beside the program, at the context's anchor; no help file,
+    // no help.
+    const std::string path = GetProgramFolder() + "/" + kHelpFileName;
+    if (!FileExists(path))
+        return;
+    QUrl url = QUrl::fromLocalFile(ToQString(path));
+    if (context != kHelpContents)
+        url.setFragment(QString::number(context));
+    CDesktopOpener::Open(url);
+}
+
+void CZolvaneDlg::OnHelpContents()
+{
+    ShowHelp(kHelpContents);
+}
+
+void CZolvaneDlg::OnAbout()
+{
+    if (m_seams.m_runAboutDialog)
+        m_seams.m_runAboutDialog(this);
+}

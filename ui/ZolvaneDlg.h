@@ -1,0 +1,204 @@
+#pragma once
+
+#include "engine/CheckScheduler.h"
+#include "engine/WorkerPool.h"
+#include "filter/MessageRule.h"
+#include "mail/Mailbox.h"
+#include "platform/NoteReceiver.h"
+#include "storage/Account.h"
+#include "storage/SettingsRecord.h"
+#include "ui/DialogSeams.h"
+#include "ui/WindowMessageList.h"
+#include "ui/ZolvaneDlgUi.h"
+
+#include <QMainWindow>
+#include <QStringList>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CTrayIcon;
+class QMenu;
+
+// The program's main window: it picks an account, runs checks, opens a
+// manual session with one account's mailbox, works with its messages in
+// the message list and reaches every other dialog. It owns the accounts,
+// the rules, the settings, the session's mailbox, the worker pool, the
+// tray icon and the status bar, and receives every job's progress notes.
+class CZolvaneDlg : public QMainWindow, public CNoteReceiver
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kMinimumWidth = 580;
+    static constexpr int kMinimumHeight = 300;
+    static constexpr int kMinuteMs = 60 * 1000;
+    // After start-up: the check of every account (when the preferences ask
+    // for it) and the "New Account" dialog (when there is no account).
+    static constexpr int kStartupCheckDelayMs = 3000;
+    static constexpr int kNewAccountDelayMs = 500;
+    // Help contexts: "Help Contents", and the base of the framework's own.
+    static constexpr int kHelpContents = 0x20066;
+    // The text of a Date cell: as the log writes dates.
+    static constexpr const char* kTraySwitch = "/tray";
+    static constexpr const char* kTrayTip = "Zolvane";
+    static constexpr const char* kDeleteAccountQuestion = "Delete this Account?";
+    static constexpr const char* kGroupSelected = "Selected %1 messages that met the criteria";
+    static constexpr const char* kGroupNoneSelected = "No messages met the criteria";
+    // What the details dialog fetches: bodies of at most this many KB.
+    static constexpr int kDetailsBodyLimitKB = 10;
+
+    // arguments: the program's command line ("/tray" starts it hidden).
+    explicit CZolvaneDlg(const QStringList& arguments, CDialogSeams seams = {}, QWidget* parent = nullptr);
+    // Stops the worker (handling notes meanwhile), then saves the settings
+    // with the selected account, ends the manual session and saves the
+    // accounts.
+    ~CZolvaneDlg() override;
+
+    // Progress notes of the jobs, from any thread.
+    void SendNote(const CProgressNote& note) override;
+    void PostNote(const CProgressNote& note) override;
+    void ShowMessage(const std::string& text) override;
+
+    // What the window does with a note: status text, log, saved accounts,
+    // refreshed controls.
+    void OnCheckProgress(const CProgressNote& note);
+    void UpdateAccountControls(bool enable);
+    void UpdateMessageControls(int count);
+    void ShowAccountInfo();
+    // Writes text to the log file and adds it to the log pane.
+    void AppendLog(const std::string& text);
+    void SetStatusText(const QString& text);
+    // Refills the account box and selects the account numbered accountId
+    // (or keeps the position, or the first entry).
+    void RebuildAccountBox(std::uint32_t accountId);
+    // Opens the help at a context number.
+    void ShowHelp(int context);
+
+    // Commands.
+    void OnNewAccount();
+    void OnEditAccount();
+    void OnDeleteAccount();
+    void OnAccountSelChange();
+    void OnCheckSelectedAccount();
+    void OnCheckAllAccounts();
+    void OnCancelCheck();
+    void OnConnect();
+    void OnPreferences();
+    void OnViewLog();
+    void OnHelpContents();
+    void OnAbout();
+    void OnExit();
+    void OnShowWindow();
+    void OnTrayNotify(QSystemTrayIcon::ActivationReason reason);
+    // Timers.
+    void OnStartupCheckTimer();
+    void OnMinuteTimer();
+    void OnNewAccountTimer();
+    // The message list.
+    void OnSelectAllMessages();
+    void OnUnselectAllMessages();
+    void DeleteCheckedMessages();
+    void OnSelectMessage();
+    void OnUnselectMessage();
+    void OnMessageProperties();
+    void OnAddToWhiteList();
+    void OnAddToBlackList();
+    void SelectByCriteria(bool addRule);
+    // The list's context menu (154) for the offered commands.
+    QMenu* CreateMessageMenu();
+    void OnMessageListRightClick(const QPoint& globalPosition);
+
+    // State, for the parts of the program and for tests.
+    CCheckScheduler& Scheduler() { return *m_pScheduler; }
+    const CAccountList& Accounts() const { return m_accounts; }
+    CRuleList& Rules() { return m_rules; }
+    CAccount* CurrentAccount() const { return m_pCurrentAccount; }
+    CMailbox& Mailbox() { return m_mailbox; }
+    CSettingsRecord* Settings() const { return m_pSettings; }
+    CTrayIcon& TrayIcon() { return *m_pTrayIcon; }
+    const CZolvaneDlgUi& Ui() const { return m_ui; }
+    bool IsShowAllowed() const { return m_bShowAllowed; }
+    // Work is queued or under way on the worker.
+    bool IsBusy() const { return m_nPendingWork > 0; }
+    // The manual session's listing has not ended yet.
+    bool IsSessionListing() const { return m_bSessionListing; }
+
+signals:
+    // Exit, the tray's Exit, or the close box: the program is to end.
+    void QuitRequested();
+
+public:
+    void setVisible(bool visible) override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void OnInitDialog(const QStringList& arguments);
+    void ConnectCommands();
+    void SetupTray();
+    void LoadDatabases();
+    void StartTimers();
+    void Shutdown();
+    void WaitForWorker(const std::function<bool()>& done);
+
+    // Queues work on the worker through submit, followed by a marker that
+    // tells when it has all ended.
+    void QueueWork(const std::function<void()>& submit, bool sessionListing = false);
+    void OnWorkDone(bool sessionListing);
+    // Runs apply now when no work is under way, otherwise once it has ended.
+    void ApplyWhenIdle(std::function<void()> apply);
+
+    void Connect();
+    void Disconnect();
+    void SendSessionEvent(int event);
+    void SaveAccounts();
+    void SaveRules();
+    CAccount* SelectedAccount() const;
+    int FirstSelectedRow() const;
+    void AddToList(char kind);
+    bool MatchesCriteria(int row, const CMessageRule& criteria) const;
+
+    CZolvaneDlgUi m_ui;
+    CDialogSeams m_seams;
+    CSettingsList m_settingsList;
+    CSettingsRecord* m_pSettings = nullptr;
+    CAccountList m_accounts;
+    CRuleList m_rules;
+    CAccount* m_pCurrentAccount = nullptr;
+    bool m_bShowAllowed = true;
+    CTrayIcon* m_pTrayIcon = nullptr;
+    QMenu* m_pTrayMenu = nullptr;
+    QTimer* m_pStartupCheckTimer = nullptr;
+    QTimer* m_pMinuteTimer = nullptr;
+    QTimer* m_pNewAccountTimer = nullptr;
+
+    // The manual session: its mailbox, and the flag that lets its listing
+    // and its deletions go on.
+    CMailbox m_mailbox;
+    std::atomic<bool> m_bSessionKeepRunning{false};
+    bool m_bSessionListing = false;
+    // The list as the session's listing fills it, and as checks fill it.
+    std::unique_ptr<CWindowMessageList> m_pSessionList;
+    std::unique_ptr<CWindowMessageList> m_pCheckList;
+
+    CWorkerPool m_pool;
+    std::unique_ptr<CCheckScheduler> m_pScheduler;
+    int m_nPendingWork = 0;
+    // Jobs queued by the submission under way.
+    bool m_bQueueing = false;
+    int m_nJobsQueued = 0;
+    std::vector<std::function<void()>> m_idleActions;
+    // What the controls were last refreshed with.
+    bool m_bAccountControlsEnabled = false;
+    int m_nListedCount = -1;
+    bool m_bShutDown = false;
+};

@@ -1,0 +1,139 @@
+// The main window's side of the checks: the progress notes of the jobs,
+// the commands that queue and cancel checks, and the controls that follow
+// the state of the work.
+#include "ui/ZolvaneDlg.h"
+
+#include "engine/NoteAction.h"
+#include "res/StringTable.h"
+#include "storage/LogFile.h"
+#include "ui/AccountBox.h"
+#include "ui/AccountInfoBox.h"
+#include "ui/LogEdit.h"
+#include "ui/MessageBox.h"
+#include "ui/TextConversion.h"
+#include "ui/widgets/BitmapButton.h"
+
+#include <QLabel>
+#include <QMetaObject>
+#include <QThread>
+
+namespace {
+
+enum : int { IDB_CONNECT = 145, IDB_DISCONNECT = 146 };
+
+} // namespace
+
+void CZolvaneDlg::SendNote(const CProgressNote& note)
+{
+    if (QThread::currentThread() == thread())
+        OnCheckProgress(note);
+    else
+        QMetaObject::invokeMethod(this, [this, &note] { OnCheckProgress(note); }, Qt::BlockingQueuedConnection);
+}
+
+void CZolvaneDlg::PostNote(const CProgressNote& note)
+{
+    QMetaObject::invokeMethod(this, [this, copy = note] { OnCheckProgress(copy); }, Qt::QueuedConnection);
+}
+
+void CZolvaneDlg::ShowMessage(const std::string& text)
+{
+    const auto show = [this, &text] { CMessageBox::Show(this, ToQString(text), QMessageBox::Warning); };
+    if (QThread::currentThread() == thread())
+        show();
+    else
+        QMetaObject::invokeMethod(this, show, Qt::BlockingQueuedConnection);
+}
+
+void CZolvaneDlg::OnCheckProgress(const CProgressNote& note)
+{
+    if (m_bQueueing && note.m_nKind == PN_STATE_CHANGED)
+        ++m_nJobsQueued;
+    const CNoteAction action = CNoteAction::Interpret(note, CDateTime::Now());
+    if (action.m_strStatus)
+        SetStatusText(ToQString(*action.m_strStatus));
+    if (action.m_strLog)
+        AppendLog(*action.m_strLog);
+    if (action.m_bSaveAccounts) {
+        SaveAccounts();
+        ShowAccountInfo();
+    }
+    if (action.m_bRefreshControls) {
+        UpdateAccountControls(true);
+        UpdateMessageControls(action.m_nListedCount);
+    }
+}
+
+void CZolvaneDlg::SetStatusText(const QString& text)
+{
+    m_ui.m_pStatusPane->setText(text);
+}
+
+void CZolvaneDlg::AppendLog(const std::string& text)
+{
+    AppendToFile(GetLogPath(), text, true);
+    m_ui.m_pLogEdit->AppendText(ToQString(text));
+}
+
+void CZolvaneDlg::UpdateAccountControls(bool enable)
+{
+    m_bAccountControlsEnabled = enable;
+    const bool connected = m_mailbox.IsConnected();
+    const bool keepRunning = m_pScheduler->KeepRunning();
+    // While a manual session is connected the account box stays on its
+    // account, so that its statistics and deletions go where they belong;
+    // and while work is queued or under way, the records it uses stay.
+    m_ui.m_pAccountBox->setEnabled(enable && !connected);
+    m_ui.m_pNewAccount->setEnabled(!connected);
+    m_ui.m_pEditAccount->setEnabled(enable && !IsBusy());
+    m_ui.m_pDeleteAccount->setEnabled(enable && !IsBusy() && !connected);
+    const bool checks = enable && !(connected && keepRunning);
+    m_ui.m_pCheckAccount->setEnabled(checks);
+    m_ui.m_pCheckAll->setEnabled(checks);
+    if (connected)
+        m_ui.m_pConnect->SetBitmap(IDB_DISCONNECT, QStringLiteral("Disconnect"));
+    else
+        m_ui.m_pConnect->SetBitmap(IDB_CONNECT, QStringLiteral("Connect"));
+}
+
+void CZolvaneDlg::UpdateMessageControls(int count)
+{
+    m_nListedCount = count;
+    m_ui.m_pCancelCheck->setEnabled(m_pScheduler->KeepRunning());
+    // The session's rows are complete, and its mailbox free, once its
+    // listing has ended.
+    const bool messages = m_mailbox.IsConnected() && count != 0 && !m_bSessionListing;
+    m_ui.m_pSelectAll->setEnabled(messages);
+    m_ui.m_pUnselectAll->setEnabled(messages);
+    m_ui.m_pDeleteSelected->setEnabled(messages);
+}
+
+void CZolvaneDlg::ShowAccountInfo()
+{
+    if (m_pCurrentAccount != nullptr)
+        m_ui.m_pAccountInfo->ShowAccountInfo(*m_pCurrentAccount);
+    else
+        m_ui.m_pAccountInfo->Clear();
+}
+
+void CZolvaneDlg::OnCheckSelectedAccount()
+{
+    CAccount* account = SelectedAccount();
+    if (account == nullptr)
+        return;
+    bool refused = false;
+    QueueWork([this, account, &refused] { refused = !m_pScheduler->CheckAccount(account); });
+    if (refused)
+        CMessageBox::Show(this, QString::fromLatin1(LoadResString(IDS_MAILBOX_BUSY)));
+}
+
+void CZolvaneDlg::OnCheckAllAccounts()
+{
+    QueueWork([this] { m_pScheduler->CheckAccounts(-1, false); });
+}
+
+void CZolvaneDlg::OnCancelCheck()
+{
+    m_bSessionKeepRunning = false;
+    m_pScheduler->Cancel();
+}

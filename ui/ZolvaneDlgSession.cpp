@@ -1,0 +1,67 @@
+// The manual session: Connect logs in to the current account's server on
+// this thread and lists its messages on the worker; Disconnect ends it.
+#include "ui/ZolvaneDlg.h"
+
+#include "ui/MessageBox.h"
+#include "ui/SortListCtrl.h"
+#include "ui/TextConversion.h"
+
+#include <optional>
+
+namespace {
+
+enum SessionEvent { kDisconnected = 2, kCancelled = 3 };
+
+} // namespace
+
+void CZolvaneDlg::OnConnect()
+{
+    if (m_mailbox.IsConnected())
+        Disconnect();
+    else
+        Connect();
+}
+
+void CZolvaneDlg::Connect()
+{
+    CAccount* account = m_pCurrentAccount;
+    if (account == nullptr)
+        return;
+    m_mailbox.SetServer(FieldBytes(account->m_szServer), FieldBytes(account->m_szLogin),
+                        FieldBytes(account->m_szPassword), static_cast<int>(account->m_nPort), this,
+                        &m_bSessionKeepRunning);
+    m_bSessionKeepRunning = true;
+    if (!m_mailbox.Connect()) {
+        CMessageBox::Show(this, ToQString(m_mailbox.GetError()), QMessageBox::Warning);
+        return;
+    }
+    UpdateMessageControls(m_mailbox.GetMessageCount());
+    UpdateAccountControls(true);
+    QueueWork([this, account] { m_pScheduler->SubmitJob(m_pSessionList.get(), &m_mailbox, account, false); },
+              true);
+}
+
+void CZolvaneDlg::Disconnect()
+{
+    m_pScheduler->KeepRunning() = false;
+    m_bSessionKeepRunning = false;
+    // The listing stops at its next step; until it has ended it still uses
+    // the mailbox, which is not to be closed under it.
+    WaitForWorker([this] { return !m_bSessionListing; });
+    if (m_ui.m_pMessageList->RowCount() != m_mailbox.GetMessageCount())
+        SendSessionEvent(kCancelled);
+    SaveAccounts();
+    ShowAccountInfo();
+    m_mailbox.Disconnect();
+    UpdateAccountControls(true);
+    UpdateMessageControls(m_mailbox.GetMessageCount());
+    SendSessionEvent(kDisconnected);
+}
+
+void CZolvaneDlg::SendSessionEvent(int event)
+{
+    std::optional<std::string> title;
+    if (m_pCurrentAccount != nullptr)
+        title = FieldBytes(m_pCurrentAccount->m_szTitle);
+    SendNote(CProgressNote::Make(PN_SESSION_EVENT, event, 0, title));
+}
