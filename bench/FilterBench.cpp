@@ -376,7 +376,9 @@ void BM_JudgeCompilingEachTime(benchmark::State& state)
 BENCHMARK(BM_JudgeWithCache)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_JudgeCompilingEachTime)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Keeps the time of one run of 1000 messages for each benchmark.
+// Keeps the processor time of one run of 1000 messages for each benchmark:
+// judging is pure computation, and processor time is what other programs
+// on the machine leave unchanged.
 class CTimeKeeper : public benchmark::ConsoleReporter
 {
 public:
@@ -384,7 +386,7 @@ public:
     {
         for (const auto& run : runs) {
             if (run.run_type == Run::RT_Iteration)
-                m_milliseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
+                m_milliseconds[run.run_name.function_name] = run.GetAdjustedCPUTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -461,10 +463,10 @@ int main(int argc, char** argv)
     const double compiledMs = keeper.Get("BM_JudgeCompilingEachTime");
     if (cachedMs <= 0.0 || compiledMs <= 0.0)
         return 0; // a filter left one of them out
-    std::printf("\nwith cache:           %8.1f ms per %d messages = %8.0f messages judged per second\n", cachedMs,
-                kMessageCount, kMessageCount * 1000.0 / cachedMs);
-    std::printf("compiling each time:  %8.1f ms per %d messages = %8.0f messages judged per second\n", compiledMs,
-                kMessageCount, kMessageCount * 1000.0 / compiledMs);
+    std::printf("\nwith cache:           %8.1f ms CPU per %d messages = %8.0f messages judged per second\n",
+                cachedMs, kMessageCount, kMessageCount * 1000.0 / cachedMs);
+    std::printf("compiling each time:  %8.1f ms CPU per %d messages = %8.0f messages judged per second\n",
+                compiledMs, kMessageCount, kMessageCount * 1000.0 / compiledMs);
     std::printf("speed-up of the cache: %.2fx\n", compiledMs / cachedMs);
     if (fetchSeconds > 0.0) {
         const double share = cachedMs / 1000.0 / fetchSeconds;
