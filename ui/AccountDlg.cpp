@@ -1,0 +1,351 @@
+#include "ui/AccountDlg.h"
+
+#include "filter/AddressLists.h"
+#include "ui/DialogText.h"
+#include "ui/ListEditDlg.h"
+#include "ui/MessageBox.h"
+#include "ui/PPageRules.h"
+#include "ui/TextConversion.h"
+#include "ui/widgets/ClickLabel.h"
+#include "ui/widgets/GroupCheckBox.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int kTitleLength = 49;
+constexpr int kLongTextLength = 259;
+constexpr int kPortLength = 5;
+constexpr int kMinutesLength = 3;
+constexpr int kLowestPort = 1;
+constexpr int kHighestPort = 65535;
+constexpr int kFewestMinutes = 5;
+constexpr int kMostMinutes = 999;
+// String 119.
+constexpr const char* kMinutesMessage = "Check Minutes must be between %1 and 999";
+constexpr int kRuleListHeight = 120;
+
+// Where a row keeps its rule's position in the collection.
+constexpr int kRulePositionRole = Qt::UserRole;
+
+template <class Widget>
+Widget* Named(Widget* widget, const char* name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+
+QLineEdit* NumberEdit(QWidget* parent, const char* name, int length)
+{
+    auto* edit = Named(new QLineEdit(parent), name);
+    edit->setMaxLength(length);
+    edit->setAlignment(Qt::AlignRight);
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
+    edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QString(length + 3, '0')));
+    return edit;
+}
+
+// Copies text into a record field up to its terminator, as an edit in
+// place does: what stood after the terminator stays.
+template <std::size_t N>
+void CopyIntoField(char (&field)[N], const QString& text)
+{
+    const std::string bytes = ToRecordText(text, N - 1);
+    std::memcpy(field, bytes.c_str(), bytes.size() + 1);
+}
+
+} // namespace
+
+CAccountDlg::CAccountDlg(CAccount& account, CRuleList& rules, QWidget* parent)
+    : QDialog(parent), m_account(account), m_rules(rules)
+{
+    setObjectName("accountDialog");
+    setWindowTitle("Account Information");
+    BuildControls();
+    ShowAccount();
+}
+
+void CAccountDlg::BuildControls()
+{
+    m_pTitleEdit = Named(new QLineEdit(this), "titleEdit");
+    m_pServerEdit = Named(new QLineEdit(this), "serverEdit");
+    m_pPortEdit = NumberEdit(this, "portEdit", kPortLength);
+    m_pLoginEdit = Named(new QLineEdit(this), "loginEdit");
+    m_pPasswordEdit = Named(new QLineEdit(this), "passwordEdit");
+    m_pPasswordEdit->setEchoMode(QLineEdit::Password);
+
+    auto* frame = Named(new QGroupBox(this), "rulesGroupBox");
+    m_pMinutesEdit = NumberEdit(frame, "minutesEdit", kMinutesLength);
+    m_pBlackListBox = Named(new QCheckBox("Banned email addresses.", frame), "blackListCheckBox");
+    m_pWhiteListBox = Named(new QCheckBox("Allowed email addresses.", frame), "whiteListCheckBox");
+    m_pFilterListBox = Named(new QCheckBox("Use filter list.", frame), "filterListCheckBox");
+    m_pBlackListLabel = Named(new CClickLabel("Edit.", kBlackListLabelId, frame), "blackListEditLabel");
+    m_pWhiteListLabel = Named(new CClickLabel("Edit.", kWhiteListLabelId, frame), "whiteListEditLabel");
+    m_pFilterListLabel = Named(new CClickLabel("Edit.", kFilterListLabelId, frame), "filterListEditLabel");
+    m_pRulesList = Named(new QListWidget(frame), "rulesList");
+    m_pRulesList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_pRulesList->setMinimumHeight(kRuleListHeight);
+    auto* add = Named(new QPushButton("Add", frame), "addRuleButton");
+    auto* edit = Named(new QPushButton("Edit", frame), "editRuleButton");
+    auto* remove = Named(new QPushButton("Delete", frame), "deleteRuleButton");
+    auto* ok = Named(new QPushButton("OK", this), "okButton");
+    // No default button: Enter in a box does not end the dialog.
+    for (QPushButton* button : {add, edit, remove, ok})
+        button->setAutoDefault(false);
+    m_pUseRulesBox = Named(new CGroupCheckBox("Use Message Deletion Rules", frame), "useRulesCheckBox");
+
+    auto* interval = new QHBoxLayout;
+    interval->addWidget(new QLabel("Check mailbox every", frame));
+    interval->addWidget(m_pMinutesEdit);
+    interval->addWidget(new QLabel("Minute(s)", frame));
+    interval->addStretch(1);
+    auto* lists = new QGridLayout;
+    int row = 0;
+    for (auto [box, label] : {std::pair{m_pBlackListBox, m_pBlackListLabel}, std::pair{m_pWhiteListBox, m_pWhiteListLabel},
+                              std::pair{m_pFilterListBox, m_pFilterListLabel}}) {
+        lists->addWidget(box, row, 0);
+        lists->addWidget(label, row++, 1);
+    }
+    lists->setColumnStretch(2, 1);
+    auto* ruleButtons = new QVBoxLayout;
+    for (QPushButton* button : {add, edit, remove})
+        ruleButtons->addWidget(button);
+    ruleButtons->addStretch(1);
+    auto* rules = new QHBoxLayout;
+    rules->addWidget(m_pRulesList, 1);
+    rules->addLayout(ruleButtons);
+    auto* inside = new QVBoxLayout(frame);
+    inside->setContentsMargins(inside->contentsMargins() + QMargins(0, m_pUseRulesBox->GetRise(), 0, 0));
+    inside->addLayout(interval);
+    inside->addLayout(lists);
+    inside->addWidget(new QLabel("Automatically delete any email message that meets one of the following rules", frame));
+    inside->addLayout(rules);
+
+    auto* server = new QHBoxLayout;
+    server->addWidget(m_pServerEdit, 1);
+    server->addWidget(new QLabel("Port", this));
+    server->addWidget(m_pPortEdit);
+    auto* boxes = new QFormLayout;
+    boxes->addRow("Account Title", m_pTitleEdit);
+    boxes->addRow("Server Name", server);
+    boxes->addRow("Login Name", m_pLoginEdit);
+    boxes->addRow("Password", m_pPasswordEdit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(boxes);
+    layout->addSpacing(m_pUseRulesBox->GetRise());
+    layout->addWidget(frame, 1);
+    layout->addWidget(ok, 0, Qt::AlignRight);
+
+    connect(add, &QPushButton::clicked, this, &CAccountDlg::OnAddRule);
+    connect(edit, &QPushButton::clicked, this, &CAccountDlg::OnEditRule);
+    connect(remove, &QPushButton::clicked, this, &CAccountDlg::OnDeleteRules);
+    connect(ok, &QPushButton::clicked, this, &CAccountDlg::accept);
+    connect(m_pRulesList, &QListWidget::itemDoubleClicked, this, &CAccountDlg::OnEditRule);
+    connect(m_pRulesList, &QListWidget::itemChanged, this, &CAccountDlg::OnRuleChecked);
+    for (auto [box, label] : {std::pair{m_pBlackListBox, m_pBlackListLabel}, std::pair{m_pWhiteListBox, m_pWhiteListLabel},
+                              std::pair{m_pFilterListBox, m_pFilterListLabel}}) {
+        connect(box, &QCheckBox::toggled, label, &QWidget::setEnabled);
+        connect(label, &CClickLabel::clicked, this, &CAccountDlg::OnListLabelClicked);
+    }
+}
+
+void CAccountDlg::ShowAccount()
+{
+    m_pUseRulesBox->SetCheck(m_account.m_dwOptions & ACCOUNT_USE_RULES);
+    m_pBlackListBox->setChecked(m_account.m_dwOptions & ACCOUNT_USE_BLACKLIST);
+    m_pWhiteListBox->setChecked(m_account.m_dwOptions & ACCOUNT_USE_WHITELIST);
+    m_pFilterListBox->setChecked(m_account.m_dwOptions & ACCOUNT_USE_FILTERLIST);
+    m_pTitleEdit->setMaxLength(kTitleLength);
+    for (QLineEdit* edit : {m_pServerEdit, m_pLoginEdit, m_pPasswordEdit})
+        edit->setMaxLength(kLongTextLength);
+    m_pTitleEdit->setText(FieldToQString(m_account.m_szTitle));
+    m_pServerEdit->setText(FieldToQString(m_account.m_szServer));
+    m_pPortEdit->setText(QString::number(m_account.m_nPort));
+    m_pLoginEdit->setText(FieldToQString(m_account.m_szLogin));
+    m_pPasswordEdit->setText(FieldToQString(m_account.m_szPassword));
+    m_pMinutesEdit->setText(QString::number(m_account.m_nCheckMinutes));
+    FillRuleList();
+    m_pBlackListLabel->setEnabled(m_pBlackListBox->isChecked());
+    m_pWhiteListLabel->setEnabled(m_pWhiteListBox->isChecked());
+    m_pFilterListLabel->setEnabled(m_pFilterListBox->isChecked());
+}
+
+void CAccountDlg::FillRuleList()
+{
+    const QSignalBlocker blocker(m_pRulesList);
+    m_pRulesList->clear();
+    for (std::size_t position = 0; position < m_rules.size(); ++position) {
+        const CMessageRule& rule = *m_rules[position];
+        if (rule.m_nAccountId != m_account.m_nAccountId)
+            continue;
+        auto* item = new QListWidgetItem(FieldToQString(rule.m_szTitle), m_pRulesList);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(rule.m_dwRuleFlags & RULE_ACTIVE ? Qt::Checked : Qt::Unchecked);
+        item->setData(kRulePositionRole, static_cast<qulonglong>(position));
+    }
+}
+
+CMessageRule* CAccountDlg::RuleOfRow(const QListWidgetItem* item) const
+{
+    const auto position = item->data(kRulePositionRole).toULongLong();
+    return position < m_rules.size() ? m_rules[position].get() : nullptr;
+}
+
+void CAccountDlg::AddRule(bool prefilled, bool& cancelled, CMessageRule& templ, bool addMode)
+{
+    std::unique_ptr<CMessageRule> rule =
+        prefilled ? CMessageRule::CreateFromTemplate(m_account, templ) : CMessageRule::CreateNew(m_account);
+    // Shown or not, the dialog's place is its owner's.
+    CPPageRules sheet(*rule, addMode, "Add New Rule", isVisible() ? this : parentWidget());
+    if (sheet.exec() != QDialog::Accepted)
+        return;
+    if (addMode) {
+        m_rules.push_back(std::move(rule));
+        if (!prefilled)
+            FillRuleList();
+    } else {
+        std::memcpy(&templ, rule.get(), sizeof(CMessageRule));
+    }
+    cancelled = false;
+}
+
+void CAccountDlg::OnAddRule()
+{
+    CMessageRule empty;
+    std::memset(&empty, 0, sizeof(empty));
+    bool cancelled = true;
+    AddRule(false, cancelled, empty, true);
+}
+
+void CAccountDlg::OnEditRule()
+{
+    QListWidgetItem* item = m_pRulesList->currentItem();
+    CMessageRule* rule = item == nullptr ? nullptr : RuleOfRow(item);
+    if (rule == nullptr)
+        return;
+    CPPageRules sheet(*rule, true, "Edit Rule", this);
+    if (sheet.exec() == QDialog::Accepted)
+        FillRuleList();
+}
+
+void CAccountDlg::OnDeleteRules()
+{
+    const QList<QListWidgetItem*> selected = m_pRulesList->selectedItems();
+    if (!selected.isEmpty() && CMessageBox::AskYesNo(this, "Delete the selected Rule(s)?")) {
+        std::vector<std::size_t> positions;
+        for (const QListWidgetItem* item : selected)
+            positions.push_back(item->data(kRulePositionRole).toULongLong());
+        // From the last to the first, so that each position still holds.
+        std::sort(positions.rbegin(), positions.rend());
+        for (const std::size_t position : positions) {
+            if (position < m_rules.size())
+                m_rules.erase(m_rules.begin() + static_cast<std::ptrdiff_t>(position));
+        }
+        // The rows that stay learn their rules' new positions.
+        FillRuleList();
+    }
+    m_pRulesList->setFocus();
+}
+
+void CAccountDlg::OnRuleChecked(QListWidgetItem* item)
+{
+    CMessageRule* rule = RuleOfRow(item);
+    if (rule == nullptr)
+        return;
+    if (item->checkState() == Qt::Checked)
+        rule->m_dwRuleFlags |= RULE_ACTIVE;
+    else
+        rule->m_dwRuleFlags &= ~RULE_ACTIVE;
+}
+
+void CAccountDlg::OnListLabelClicked(int controlId)
+{
+    char kind = 0;
+    if (controlId == kBlackListLabelId)
+        kind = kBlackList;
+    else if (controlId == kWhiteListLabelId)
+        kind = kWhiteList;
+    else if (controlId == kFilterListLabelId)
+        kind = kFilterList;
+    else
+        return;
+    CListEditDlg editor(kind, m_account.m_nAccountId, this);
+    editor.exec();
+}
+
+QLineEdit* CAccountDlg::FindFault(QString& message) const
+{
+    if (m_pTitleEdit->text().isEmpty()) {
+        message = "Please enter a Title for this Account";
+        return m_pTitleEdit;
+    }
+    if (m_pServerEdit->text().isEmpty()) {
+        message = "Please enter the name of your POP3 server";
+        return m_pServerEdit;
+    }
+    const int port = ReadNumberOfLast(m_pPortEdit->text(), kPortLength);
+    if (port < kLowestPort || port > kHighestPort) {
+        message = "Port Number must be between 1 and 65535";
+        return m_pPortEdit;
+    }
+    if (m_pLoginEdit->text().isEmpty()) {
+        message = "Please enter the login name of your POP3 account";
+        return m_pLoginEdit;
+    }
+    if (m_pPasswordEdit->text().isEmpty()) {
+        message = "Please enter the login password";
+        return m_pPasswordEdit;
+    }
+    const int minutes = ReadNumberOfLast(m_pMinutesEdit->text(), kMinutesLength);
+    if (minutes < kFewestMinutes || minutes > kMostMinutes) {
+        message = QString(kMinutesMessage).arg(kFewestMinutes);
+        return m_pMinutesEdit;
+    }
+    return nullptr;
+}
+
+void CAccountDlg::StoreAccount()
+{
+    CopyIntoField(m_account.m_szTitle, m_pTitleEdit->text());
+    CopyIntoField(m_account.m_szServer, m_pServerEdit->text());
+    CopyIntoField(m_account.m_szLogin, m_pLoginEdit->text());
+    // Nothing of an earlier, longer password stays behind the new one.
+    StoreRecordText(m_account.m_szPassword, m_pPasswordEdit->text().trimmed());
+    m_account.m_nPort = static_cast<std::uint32_t>(ReadNumber(m_pPortEdit->text()));
+    std::uint32_t options = 0;
+    if (m_pUseRulesBox->isChecked())
+        options |= ACCOUNT_USE_RULES;
+    if (m_pBlackListBox->isChecked())
+        options |= ACCOUNT_USE_BLACKLIST;
+    if (m_pWhiteListBox->isChecked())
+        options |= ACCOUNT_USE_WHITELIST;
+    if (m_pFilterListBox->isChecked())
+        options |= ACCOUNT_USE_FILTERLIST;
+    m_account.m_dwOptions = options;
+    m_account.m_nCheckMinutes = static_cast<std::uint16_t>(ReadNumber(m_pMinutesEdit->text()));
+}
+
+void CAccountDlg::accept()
+{
+    QString message;
+    if (QLineEdit* fault = FindFault(message)) {
+        CMessageBox::Show(this, message, QMessageBox::Warning);
+        fault->setFocus();
+        return;
+    }
+    StoreAccount();
+    QDialog::accept();
+}
