@@ -1,1 +1,29 @@
-# Tests of the dialogs.
+# Tests of the dialogs. They drive the real dialogs by their controls'
+# object names, off screen, each test in a program folder of its own.
+add_executable(dialog_tests
+  ${CMAKE_CURRENT_LIST_DIR}/dialogs/AccountDialogTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialogs/DialogTestMain.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialogs/DialogTestSupport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialogs/GroupCheckBoxTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialogs/ListEditorsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialogs/RuleSheetTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialogs/SmallDialogsTest.cpp
+)
+target_include_directories(dialog_tests PRIVATE ${PROJECT_SOURCE_DIR})
+target_compile_options(dialog_tests PRIVATE ${ZOLVANE_WARNINGS})
+target_link_libraries(dialog_tests PRIVATE zolvane_ui GTest::gtest)
+
+# Listed from the sources at configure time, so that each test gets the
+# whole environment (a list) through set_tests_properties.
+gtest_add_tests(TARGET dialog_tests TEST_PREFIX "dialogs." TEST_LIST ZOLVANE_DIALOG_TEST_LIST)
+set_tests_properties(${ZOLVANE_DIALOG_TEST_LIST} PROPERTIES
+  LABELS ui
+  TIMEOUT 60
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC;LANG=C.UTF-8")
+
+# Pictures of every dialog, for a person to look at (not a test):
+#   xvfb-run -a build/tests/ui/dialog_screenshots /tmp/shots
+add_executable(dialog_screenshots ${CMAKE_CURRENT_LIST_DIR}/dialogs/DialogScreenshots.cpp)
+target_include_directories(dialog_screenshots PRIVATE ${PROJECT_SOURCE_DIR})
+target_compile_options(dialog_screenshots PRIVATE ${ZOLVANE_WARNINGS})
+target_link_libraries(dialog_screenshots PRIVATE zolvane_ui)

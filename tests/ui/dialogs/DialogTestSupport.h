@@ -1,0 +1,83 @@
+#pragma once
+
+// What the dialog tests share: a private program folder, the answering of
+// modal dialogs that a command opens, and finding controls by name.
+
+#include "ui/MessageBox.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Each test gets its own program folder with Data/ and Logs/. Message
+// boxes are not shown: each is recorded and answered with the next queued
+// answer, or with its default button when none is queued.
+class CDialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    void QueueAnswer(QMessageBox::StandardButton answer) { m_answers.push_back(answer); }
+    // The texts of the boxes asked so far, in order.
+    std::vector<std::string> BoxTexts() const;
+    // The text of the only box asked since the last call ("" for none; a
+    // failure for more than one), which must have had an OK button only.
+    std::string TakeMessage();
+
+    // The whole content of a file ("" when it is missing).
+    static std::string ReadFile(const std::string& path);
+    static void WriteFile(const std::string& path, const std::string& bytes);
+
+    std::string m_home;
+    std::vector<CMessageBox::Request> m_boxes;
+    std::deque<QMessageBox::StandardButton> m_answers;
+};
+
+// Acts on the next modal dialog of type Dialog as soon as it is shown, from
+// inside its own event loop; the action must close it. Stops looking when
+// it goes out of scope.
+class CWhenModal
+{
+public:
+    template <class Dialog>
+    static std::function<bool(QWidget*)> For(std::function<void(Dialog&)> action)
+    {
+        return [action](QWidget* widget) {
+            auto* dialog = qobject_cast<Dialog*>(widget);
+            if (dialog == nullptr)
+                return false;
+            action(*dialog);
+            return true;
+        };
+    }
+
+    explicit CWhenModal(std::function<bool(QWidget*)> action);
+    ~CWhenModal();
+    CWhenModal(const CWhenModal&) = delete;
+    CWhenModal& operator=(const CWhenModal&) = delete;
+
+    bool Ran() const { return m_bRan; }
+
+private:
+    QTimer m_timer;
+    bool m_bRan = false;
+};
+
+// The child of parent with that object name and type; a test failure when
+// there is none.
+template <class Widget>
+Widget* Child(const QObject& parent, const char* name)
+{
+    auto* child = parent.findChild<Widget*>(name);
+    if (child == nullptr)
+        ADD_FAILURE() << "no " << name << " in " << parent.objectName().toStdString();
+    return child;
+}

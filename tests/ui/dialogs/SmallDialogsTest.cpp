@@ -1,0 +1,66 @@
+// The About dialog and the regular-expression tester.
+
+#include "tests/ui/dialogs/DialogTestSupport.h"
+#include "ui/AboutDlg.h"
+#include "ui/RegexTestDlg.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+class RegexTesterTest : public CDialogTest
+{
+protected:
+    // The tester's answer for phrase and expression.
+    std::string Answer(const char* phrase, const char* expression)
+    {
+        Child<QLineEdit>(m_dialog, "phraseEdit")->setText(phrase);
+        Child<QLineEdit>(m_dialog, "expressionEdit")->setText(expression);
+        Child<QPushButton>(m_dialog, "testButton")->click();
+        if (m_boxes.size() == 1) {
+            EXPECT_EQ(m_boxes[0].m_icon, QMessageBox::NoIcon);
+        }
+        return TakeMessage();
+    }
+
+    CRegexTestDlg m_dialog;
+};
+
+} // namespace
+
+using AboutDialogTest = CDialogTest;
+
+TEST_F(AboutDialogTest, ShowsNameAndVersionFromTheBuild)
+{
+    CAboutDlg about;
+    EXPECT_EQ(about.windowTitle(), "About Zolvane");
+    EXPECT_EQ(Child<QLabel>(about, "productLabel")->text(), "Zolvane");
+    EXPECT_EQ(Child<QLabel>(about, "versionLabel")->text().toStdString(), std::string("Version : ") + ZOLVANE_VERSION);
+    about.show();
+    Child<QPushButton>(about, "okButton")->click();
+    EXPECT_EQ(about.result(), QDialog::Accepted);
+}
+
+TEST_F(RegexTesterTest, IsCaseSensitiveAndTakesTheExpressionAsTyped)
+{
+    EXPECT_EQ(m_dialog.windowTitle(), "Regular Expression Tester");
+    EXPECT_EQ(Child<QLineEdit>(m_dialog, "phraseEdit")->text(), "");
+    EXPECT_EQ(Child<QLineEdit>(m_dialog, "expressionEdit")->text(), "");
+    EXPECT_EQ(Answer("free offer", "OFFER"), "Regular Expression NOT found");
+    EXPECT_EQ(Answer("free offer", "off[a-z]r"), "Regular Expression Found");
+    EXPECT_EQ(Answer("free offer", "^free"), "Regular Expression Found");
+    EXPECT_EQ(Answer("free offer", "f.ee o"), "Regular Expression Found");
+}
+
+TEST_F(RegexTesterTest, EmptyOrBrokenExpressionIsNotFound)
+{
+    EXPECT_EQ(Answer("free offer", "("), "Regular Expression NOT found");
+    EXPECT_EQ(Answer("free offer", ""), "Regular Expression NOT found");
+    // The dialog stays open for further tests; OK closes it.
+    m_dialog.show();
+    EXPECT_TRUE(m_dialog.isVisible());
+    Child<QPushButton>(m_dialog, "okButton")->click();
+    EXPECT_FALSE(m_dialog.isVisible());
+}
