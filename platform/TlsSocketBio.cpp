@@ -76,7 +76,10 @@ int CTlsSocketBio::ReadSome(bio_st* bio, char* buffer, int count)
         m_bWaitFailed = true;
         return -1;
     }
-    return CSocketApi::Receive(m_hSocket, buffer, static_cast<std::size_t>(std::max(count, 0)));
+    const int received = CSocketApi::Receive(m_hSocket, buffer, static_cast<std::size_t>(std::max(count, 0)));
+    if (received == 0)
+        m_bPeerClosed = true;
+    return received;
 }
 
 int CTlsSocketBio::Write(bio_st* bio, const char* data, int count)
@@ -86,9 +89,14 @@ int CTlsSocketBio::Write(bio_st* bio, const char* data, int count)
     return CSocketApi::Send(self->m_hSocket, data, static_cast<std::size_t>(std::max(count, 0)));
 }
 
-long CTlsSocketBio::Control(bio_st*, int command, long, void*)
+long CTlsSocketBio::Control(bio_st* bio, int command, long, void*)
 {
-    // Nothing is buffered here, so a flush has nothing to do; every other
-    // request is one this BIO does not know.
-    return command == BIO_CTRL_FLUSH ? 1 : 0;
+    // Nothing is buffered here, so a flush has nothing to do; OpenSSL asks
+    // about the end of the stream to tell a close from a failure. Every
+    // other request is one this BIO does not know.
+    if (command == BIO_CTRL_FLUSH)
+        return 1;
+    if (command == BIO_CTRL_EOF)
+        return static_cast<CTlsSocketBio*>(BIO_get_data(bio))->m_bPeerClosed ? 1 : 0;
+    return 0;
 }

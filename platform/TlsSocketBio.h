@@ -52,4 +52,5 @@ private:
     Clock::time_point m_deadline = Clock::time_point::max();
     bool m_bTimedOut = false;
     bool m_bWaitFailed = false;
+    bool m_bPeerClosed = false;
 };
