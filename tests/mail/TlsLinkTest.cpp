@@ -1,0 +1,155 @@
+// The socket link once TLS is on, against a TLS server in the test process:
+// the certificate checks, and waits that count decrypted data only and
+// never block past their limits, whatever the records do.
+
+#include "mail/Pop3Session.h"
+#include "mail/SocketLink.h"
+#include "tests/support/LoopbackTlsServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace {
+
+using Server = CLoopbackTlsServer;
+using EVerdict = CServerCertificate::EVerdict;
+
+constexpr const char* kHost = "127.0.0.1";
+constexpr unsigned kStallLimitMs = 500;
+
+long ElapsedMs(std::chrono::steady_clock::time_point since)
+{
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count());
+}
+
+// Connects link to the server and starts TLS trusting its certificate.
+bool StartPinned(CSocketLink& link, Server& server)
+{
+    return link.Create() && link.Connect(kHost, server.Port()) &&
+           link.StartTls(kHost, server.Fingerprint(), kStallLimitMs);
+}
+
+std::string ReceiveSome(CSocketLink& link)
+{
+    char buffer[256];
+    const int received = link.Receive(buffer, sizeof buffer);
+    return received > 0 ? std::string(buffer, static_cast<std::size_t>(received)) : std::string();
+}
+
+} // namespace
+
+TEST(TlsLink, UnverifiableCertificateIsRefusedWithReasonAndFingerprint)
+{
+    Server server({});
+    CSocketLink link;
+    ASSERT_TRUE(link.Create());
+    ASSERT_TRUE(link.Connect(kHost, server.Port()));
+    EXPECT_FALSE(link.StartTls(kHost, "", kStallLimitMs));
+    EXPECT_EQ(link.GetTlsError(), "The certificate of 127.0.0.1 could not be verified: self-signed certificate");
+    EXPECT_EQ(link.GetServerCertificate().m_eVerdict, EVerdict::NotVerified);
+    EXPECT_EQ(link.GetServerCertificate().m_strFingerprint, server.Fingerprint());
+    EXPECT_FALSE(link.IsSecure());
+    // Nothing more goes over the connection, in the clear or otherwise.
+    EXPECT_FALSE(link.Send("QUIT\r\n", 6));
+    EXPECT_EQ(server.Failures(), "");
+}
+
+TEST(TlsLink, PinnedCertificateCarriesData)
+{
+    Server server({Server::Record("+OK hello\r\n")});
+    CSocketLink link;
+    ASSERT_TRUE(StartPinned(link, server)) << link.GetTlsError();
+    EXPECT_EQ(link.GetServerCertificate().m_eVerdict, EVerdict::Pinned);
+    bool ready = false;
+    ASSERT_TRUE(link.WaitReadable(ready, 2000));
+    EXPECT_TRUE(ready);
+    EXPECT_EQ(ReceiveSome(link), "+OK hello\r\n");
+    EXPECT_TRUE(link.Send("QUIT\r\n", 6));
+}
+
+TEST(TlsLink, AnotherPinIsRefused)
+{
+    Server server({});
+    CSocketLink link;
+    ASSERT_TRUE(link.Create());
+    ASSERT_TRUE(link.Connect(kHost, server.Port()));
+    const std::string otherPin(95, '0');
+    EXPECT_FALSE(link.StartTls(kHost, otherPin, kStallLimitMs));
+    EXPECT_EQ(link.GetServerCertificate().m_eVerdict, EVerdict::PinMismatch);
+    EXPECT_NE(link.GetTlsError().find("is not the one accepted for this account"), std::string::npos);
+}
+
+TEST(TlsLink, RecordWithoutDataIsNotReadable)
+{
+    Server server({Server::KeyUpdate(), Server::Pause(600), Server::Record("+OK late\r\n")});
+    CSocketLink link;
+    ASSERT_TRUE(StartPinned(link, server)) << link.GetTlsError();
+    bool ready = true;
+    ASSERT_TRUE(link.WaitReadable(ready, 300));
+    EXPECT_FALSE(ready);
+    ASSERT_TRUE(link.WaitReadable(ready, 3000));
+    EXPECT_TRUE(ready);
+    EXPECT_EQ(ReceiveSome(link), "+OK late\r\n");
+}
+
+TEST(TlsLink, RecordCutInTwoIsReadOnceWhole)
+{
+    Server server({Server::SplitRecord("+OK in two pieces\r\n", 9, 150)});
+    CSocketLink link;
+    ASSERT_TRUE(StartPinned(link, server)) << link.GetTlsError();
+    bool ready = false;
+    ASSERT_TRUE(link.WaitReadable(ready, 2000));
+    EXPECT_TRUE(ready);
+    EXPECT_EQ(ReceiveSome(link), "+OK in two pieces\r\n");
+}
+
+TEST(TlsLink, StalledRecordBlocksNeitherWaitNorReceivePastTheLimit)
+{
+    Server server({Server::SplitRecord("+OK stalled\r\n", 7, 3000)});
+    CSocketLink link;
+    ASSERT_TRUE(StartPinned(link, server)) << link.GetTlsError();
+    auto start = std::chrono::steady_clock::now();
+    bool ready = true;
+    ASSERT_TRUE(link.WaitReadable(ready, 300));
+    EXPECT_FALSE(ready);
+    EXPECT_LT(ElapsedMs(start), 1500);
+    start = std::chrono::steady_clock::now();
+    char buffer[64];
+    EXPECT_EQ(link.Receive(buffer, sizeof buffer), -1);
+    EXPECT_GE(ElapsedMs(start), static_cast<long>(kStallLimitMs) - 50);
+    EXPECT_LT(ElapsedMs(start), 2000);
+}
+
+TEST(TlsLink, ServerCloseIsSeenAsAClose)
+{
+    Server server({Server::Record("+OK bye\r\n"), Server::Close()});
+    CSocketLink link;
+    ASSERT_TRUE(StartPinned(link, server)) << link.GetTlsError();
+    bool ready = false;
+    ASSERT_TRUE(link.WaitReadable(ready, 2000));
+    EXPECT_EQ(ReceiveSome(link), "+OK bye\r\n");
+    ASSERT_TRUE(link.WaitReadable(ready, 2000));
+    EXPECT_TRUE(ready);
+    char buffer[16];
+    EXPECT_EQ(link.Receive(buffer, sizeof buffer), 0);
+}
+
+// The session's idle limit counts decrypted data: a greeting whose record
+// never completes ends Open after the limit, with nothing to show for it
+// (then QUIT waits out the limit once more, as it does on a plain link).
+TEST(TlsLink, SessionGivesUpOnAStalledGreetingAfterTheIdleLimit)
+{
+    constexpr int kLimit = CPop3Session::kReplyIdleLimitMs;
+    Server server({Server::SplitRecord("+OK ready\r\n", 10, 4 * kLimit)});
+    CPop3Session session;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(session.Open(kHost, "joe", "secret", server.Port(),
+                              {EConnectionSecurity::ImplicitTls, server.Fingerprint()}));
+    const long elapsed = ElapsedMs(start);
+    EXPECT_GE(elapsed, 2 * kLimit - 100);
+    EXPECT_LT(elapsed, 2 * kLimit + 1000);
+    EXPECT_EQ(session.GetLastReply(), "");
+    EXPECT_EQ(session.GetServerCertificate().m_eVerdict, EVerdict::Pinned);
+}
