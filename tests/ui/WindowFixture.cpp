@@ -6,7 +6,10 @@
 #include "ui/DesktopOpener.h"
 #include "ui/widgets/FileDialogEx.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QTest>
 
 #include <cstdlib>
@@ -130,6 +133,24 @@ QStringList WindowFixture::BoxTexts() const
     for (const auto& box : m_boxes)
         texts.append(box.m_strText);
     return texts;
+}
+
+void WindowFixture::WhenDialogOpens(std::function<void(QWidget*)> handle)
+{
+    auto* poll = new QTimer(QCoreApplication::instance());
+    auto* deadline = new QElapsedTimer();
+    deadline->start();
+    QObject::connect(poll, &QTimer::timeout, [poll, deadline, handle = std::move(handle)] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog == nullptr && deadline->elapsed() < 5000)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        delete deadline;
+        if (dialog != nullptr)
+            handle(dialog);
+    });
+    poll->start(10);
 }
 
 bool WindowFixture::WaitFor(const std::function<bool()>& done, int milliseconds)

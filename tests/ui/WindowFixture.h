@@ -8,6 +8,7 @@
 #include "ui/ZolvaneDlg.h"
 
 #include <QStringList>
+#include <QWidget>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -15,8 +16,15 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
+
+// Readable texts in test failures.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 // A private program folder (Data/ with a settings database, Logs/), a
 // private runtime and configuration folder, and answers given in advance
@@ -58,6 +66,8 @@ protected:
     {
         return m_pWindow->findChild<Widget*>(QLatin1String(name));
     }
+    // Once a modal dialog opens (within a few seconds), handle is given it.
+    static void WhenDialogOpens(std::function<void(QWidget*)> handle);
     // Handles events until done says yes or the time is up; false then.
     static bool WaitFor(const std::function<bool()>& done, int milliseconds = 10000);
     // The text of a file.
