@@ -24,6 +24,11 @@ bool CTlsDovecot::LoadFromEnvironment(std::string& error)
                 "--tls CERT_DIR and set it to DIR (CTest does both)";
         return false;
     }
+    return Load(stateDir, error);
+}
+
+bool CTlsDovecot::Load(const std::string& stateDir, std::string& error)
+{
     m_strStateDir = stateDir;
     if (!m_dovecot.Load(m_strStateDir, error))
         return false;

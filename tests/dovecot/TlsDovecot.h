@@ -17,8 +17,10 @@ public:
     // would take as secure).
     static constexpr const char* kGoodHost = "127.0.0.2";
 
-    // Reads what dovecot.sh wrote; false, with the reason in error, when no
-    // TLS instance was started there.
+    // Reads what dovecot.sh wrote into stateDir; false, with the reason in
+    // error, when no TLS instance was started there.
+    bool Load(const std::string& stateDir, std::string& error);
+    // Load with the directory named by kStateVariable.
     bool LoadFromEnvironment(std::string& error);
 
     // The address that shows the certificate name (see dovecot.sh's
