@@ -27,3 +27,19 @@ add_executable(dialog_screenshots ${CMAKE_CURRENT_LIST_DIR}/dialogs/DialogScreen
 target_include_directories(dialog_screenshots PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_options(dialog_screenshots PRIVATE ${ZOLVANE_WARNINGS})
 target_link_libraries(dialog_screenshots PRIVATE zolvane_ui)
+
+# The dialogs as the main window opens them, on the window tests' fixture.
+add_executable(dialog_window_tests
+  ${CMAKE_CURRENT_LIST_DIR}/UiTestMain.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WindowFixture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialogs/DialogTestSupport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialogs/WindowDialogsTest.cpp
+)
+target_include_directories(dialog_window_tests PRIVATE ${PROJECT_SOURCE_DIR})
+target_compile_options(dialog_window_tests PRIVATE ${ZOLVANE_WARNINGS})
+target_link_libraries(dialog_window_tests PRIVATE zolvane_ui zolvane_test_support Qt6::Test GTest::gtest)
+gtest_add_tests(TARGET dialog_window_tests TEST_PREFIX "dialogs." TEST_LIST ZOLVANE_DIALOG_WINDOW_TEST_LIST)
+set_tests_properties(${ZOLVANE_DIALOG_WINDOW_TEST_LIST} PROPERTIES
+  LABELS ui
+  TIMEOUT 120
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC;LANG=C.UTF-8")
