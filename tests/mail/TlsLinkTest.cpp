@@ -4,6 +4,7 @@
 
 #include "mail/Pop3Session.h"
 #include "mail/SocketLink.h"
+#include "platform/SocketApi.h"
 #include "tests/support/LoopbackTlsServer.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,35 @@ TEST(TlsLink, PinnedCertificateCarriesData)
     EXPECT_TRUE(ready);
     EXPECT_EQ(ReceiveSome(link), "+OK hello\r\n");
     EXPECT_TRUE(link.Send("QUIT\r\n", 6));
+}
+
+TEST(TlsLink, NameIsSentAsSniAndAnAddressIsNot)
+{
+    {
+        Server server({Server::Record("+OK\r\n")});
+        CSocketLink link;
+        ASSERT_TRUE(StartPinned(link, server)) << link.GetTlsError();
+        bool ready = false;
+        ASSERT_TRUE(link.WaitReadable(ready, 2000));
+        EXPECT_EQ(server.ServerName(), "");
+    }
+    // The name comes from a resolver of the test's own: nothing is looked up.
+    struct ResolverBack
+    {
+        ~ResolverBack() { CSocketApi::SetResolver({}); }
+    } putBack;
+    CSocketApi::SetResolver([](const std::string&, std::uint32_t& address) {
+        address = CSocketApi::ParseDotted(kHost);
+        return true;
+    });
+    Server server({Server::Record("+OK\r\n")});
+    CSocketLink link;
+    ASSERT_TRUE(link.Create());
+    ASSERT_TRUE(link.Connect("mail.zolvane.test", server.Port()));
+    ASSERT_TRUE(link.StartTls("mail.zolvane.test", server.Fingerprint(), kStallLimitMs)) << link.GetTlsError();
+    bool ready = false;
+    ASSERT_TRUE(link.WaitReadable(ready, 2000));
+    EXPECT_EQ(server.ServerName(), "mail.zolvane.test");
 }
 
 TEST(TlsLink, AnotherPinIsRefused)

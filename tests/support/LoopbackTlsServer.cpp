@@ -136,8 +136,14 @@ void CLoopbackTlsServer::Serve()
     SSL* ssl = SSL_new(static_cast<SSL_CTX*>(m_pContext));
     SSL_set_fd(ssl, client);
     // A client that refuses the certificate ends here; that is no fault.
-    if (SSL_accept(ssl) == 1)
+    if (SSL_accept(ssl) == 1) {
+        const char* name = SSL_get_servername(ssl, TLSEXT_NAMETYPE_host_name);
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_strServerName = name != nullptr ? name : "";
+        }
         RunSteps(ssl, client);
+    }
     SSL_free(ssl);
     close(client);
 }
@@ -207,4 +213,10 @@ std::string CLoopbackTlsServer::Failures()
 {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_failures;
+}
+
+std::string CLoopbackTlsServer::ServerName()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_strServerName;
 }

@@ -47,6 +47,9 @@ public:
     const std::string& Fingerprint() const { return m_strFingerprint; }
     // Set-up faults and failed steps; empty when all went well.
     std::string Failures();
+    // The host name the client sent as SNI, empty when it sent none; known
+    // once the handshake is over.
+    std::string ServerName();
 
 private:
     bool MakeCertificate();
@@ -64,6 +67,7 @@ private:
     std::string m_strFingerprint;
     std::mutex m_lock;
     std::string m_failures;
+    std::string m_strServerName;
     std::atomic<bool> m_stopping{false};
     std::thread m_thread;
 };
