@@ -9,6 +9,8 @@ add_executable(ui_window_tests
   NoteHandlingTest.cpp
   Pop3Scripts.cpp
   ManualSessionTest.cpp
+  SortListCtrlTest.cpp
+  AccountBoxTest.cpp
 )
 target_compile_options(ui_window_tests PRIVATE ${ZOLVANE_WARNINGS})
 target_link_libraries(ui_window_tests PRIVATE zolvane_ui zolvane_test_support Qt6::Test GTest::gtest)

@@ -1,0 +1,289 @@
+#include "tests/ui/Pop3Scripts.h"
+#include "tests/ui/WindowFixture.h"
+#include "ui/AccountBox.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+class AccountBoxTest : public WindowFixture
+{
+protected:
+    void Open(std::vector<std::uint32_t> numbers, std::uint32_t lastAccountId, CDialogSeams seams = {},
+              std::uint16_t port = 110)
+    {
+        CAccountList accounts;
+        for (const std::uint32_t number : numbers)
+            accounts.push_back(MakeAccount(number, ("Account " + std::to_string(number)).c_str(), port));
+        WriteAccounts(accounts);
+        WriteSettings(0, lastAccountId, 10);
+        OpenWindow({QStringLiteral("zolvane")}, std::move(seams));
+        m_pBox = Find<CAccountBox>("accountBox");
+    }
+
+    QStringList Entries()
+    {
+        QStringList entries;
+        for (int i = 0; i < m_pBox->count(); ++i)
+            entries.append(m_pBox->itemText(i));
+        return entries;
+    }
+
+    void DeleteSelected()
+    {
+        m_answers.push_back(QMessageBox::Yes);
+        Find<QToolButton>("deleteAccountButton")->click();
+    }
+
+    CAccountBox* m_pBox = nullptr;
+};
+
+TEST_F(AccountBoxTest, ListsTheAccountsInListOrderAndSelectsTheLastOne)
+{
+    Open({1, 2, 3}, 2);
+    EXPECT_EQ(Entries(), (QStringList{"Account 1", "Account 2", "Account 3"}));
+    EXPECT_EQ(m_pBox->currentIndex(), 1);
+    EXPECT_EQ(m_pBox->itemData(2).value<quint32>(), 3U);
+    ASSERT_NE(m_pWindow->CurrentAccount(), nullptr);
+    EXPECT_EQ(m_pWindow->CurrentAccount()->m_nAccountId, 2U);
+    EXPECT_EQ(Find<QLabel>("accountInfoLabel")->text(), QStringLiteral("127.0.0.1 [Account 2]"));
+    EXPECT_TRUE(m_pBox->isEnabled());
+}
+
+TEST_F(AccountBoxTest, AMissingLastAccountSelectsTheFirst)
+{
+    Open({1, 2, 3}, 9);
+    EXPECT_EQ(m_pBox->currentIndex(), 0);
+    EXPECT_EQ(m_pWindow->CurrentAccount()->m_nAccountId, 1U);
+}
+
+TEST_F(AccountBoxTest, DeletingTheSecondOfThreeSelectsTheEntryAtTheSameIndex)
+{
+    Open({1, 2, 3}, 2);
+    DeleteSelected();
+    ASSERT_EQ(m_boxes.size(), 1U);
+    EXPECT_EQ(m_boxes[0].m_strText, QStringLiteral("Delete this Account?"));
+    EXPECT_EQ(m_boxes[0].m_buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(m_boxes[0].m_defaultButton, QMessageBox::No);
+    EXPECT_EQ(m_boxes[0].m_icon, QMessageBox::Question);
+    EXPECT_EQ(Entries(), (QStringList{"Account 1", "Account 3"}));
+    EXPECT_EQ(m_pBox->currentIndex(), 1);
+    EXPECT_EQ(m_pWindow->CurrentAccount()->m_nAccountId, 3U);
+    const CAccountList saved = ReadAccounts();
+    ASSERT_EQ(saved.size(), 2U);
+    EXPECT_EQ(saved[1]->m_nAccountId, 3U);
+}
+
+TEST_F(AccountBoxTest, DeletingNumberOneOfZeroOneTwoSelectsAccountZero)
+{
+    Open({0, 1, 2}, 1);
+    DeleteSelected();
+    EXPECT_EQ(Entries(), (QStringList{"Account 0", "Account 2"}));
+    EXPECT_EQ(m_pWindow->CurrentAccount()->m_nAccountId, 0U);
+}
+
+TEST_F(AccountBoxTest, DeletingTheLastEntrySelectsTheFirst)
+{
+    Open({1, 2, 3}, 3);
+    DeleteSelected();
+    EXPECT_EQ(m_pBox->currentIndex(), 0);
+    EXPECT_EQ(m_pWindow->CurrentAccount()->m_nAccountId, 1U);
+}
+
+TEST_F(AccountBoxTest, AnsweringNoKeepsTheAccount)
+{
+    Open({1, 2}, 1);
+    Find<QAction>("deleteAccountAction")->trigger();
+    EXPECT_EQ(m_boxes.size(), 1U);
+    EXPECT_EQ(Entries().size(), 2);
+}
+
+TEST_F(AccountBoxTest, DeletingTheOnlyAccountEmptiesTheBoxAndDisablesItsCommands)
+{
+    Open({5}, 5);
+    DeleteSelected();
+    EXPECT_EQ(m_pBox->count(), 0);
+    EXPECT_EQ(m_pWindow->CurrentAccount(), nullptr);
+    EXPECT_FALSE(m_pBox->isEnabled());
+    EXPECT_FALSE(Find<QToolButton>("deleteAccountButton")->isEnabled());
+    EXPECT_FALSE(Find<QToolButton>("checkAccountButton")->isEnabled());
+    EXPECT_EQ(Find<QLabel>("accountInfoLabel")->text(), QString());
+}
+
+TEST_F(AccountBoxTest, WithoutAccountsTheAccountCommandsStartDisabled)
+{
+    Open({}, 0);
+    EXPECT_FALSE(m_pBox->isEnabled());
+    EXPECT_FALSE(Find<QToolButton>("editAccountButton")->isEnabled());
+    EXPECT_FALSE(Find<QToolButton>("checkAllButton")->isEnabled());
+    EXPECT_FALSE(Find<QToolButton>("cancelCheckButton")->isEnabled());
+}
+
+TEST_F(AccountBoxTest, ChoosingAnEntryMakesItsAccountCurrent)
+{
+    Open({1, 2, 3}, 1);
+    m_pBox->setCurrentIndex(2);
+    EXPECT_EQ(m_pWindow->CurrentAccount()->m_nAccountId, 3U);
+    EXPECT_EQ(Find<QLabel>("accountInfoLabel")->text(), QStringLiteral("127.0.0.1 [Account 3]"));
+}
+
+TEST_F(AccountBoxTest, TheSelectedAccountIsRememberedAtClose)
+{
+    Open({1, 2, 3}, 1);
+    m_pBox->setCurrentIndex(2);
+    CloseWindow();
+    EXPECT_EQ(ReadSettings().m_nLastAccountId, 3U);
+    Open({1, 2, 3}, ReadSettings().m_nLastAccountId);
+    EXPECT_EQ(m_pBox->currentIndex(), 2);
+}
+
+TEST_F(AccountBoxTest, WithoutTheAccountDialogNewAndEditAreNotOffered)
+{
+    Open({1}, 1);
+    EXPECT_TRUE(Find<QToolButton>("newAccountButton")->isHidden());
+    EXPECT_TRUE(Find<QToolButton>("editAccountButton")->isHidden());
+    EXPECT_EQ(Find<QAction>("newAccountAction"), nullptr);
+    EXPECT_EQ(Find<QAction>("editAccountAction"), nullptr);
+    EXPECT_FALSE(Find<QTimer>("newAccountTimer")->isActive());
+}
+
+// The account dialog is plugged in: New and Edit work through it.
+class NewEditAccountTest : public AccountBoxTest
+{
+protected:
+    CDialogSeams Seams()
+    {
+        CDialogSeams seams;
+        seams.m_runAccountDialog = [this](QWidget*, CAccount& account, CRuleList& rules) {
+            ++m_nDialogs;
+            m_nPortShown = account.m_nPort;
+            m_nMinutesShown = account.m_nCheckMinutes;
+            m_nNumberShown = account.m_nAccountId;
+            if (!m_bAccept)
+                return false;
+            std::snprintf(account.m_szTitle, sizeof account.m_szTitle, "%s", m_strTitle.c_str());
+            auto rule = CMessageRule::CreateNew(account);
+            rules.push_back(std::move(rule));
+            return true;
+        };
+        return seams;
+    }
+
+    int m_nDialogs = 0;
+    std::uint32_t m_nPortShown = 0;
+    std::uint32_t m_nMinutesShown = 0;
+    std::uint32_t m_nNumberShown = 0;
+    bool m_bAccept = true;
+    std::string m_strTitle = "Fresh";
+};
+
+TEST_F(NewEditAccountTest, NoAccountAtAllOpensNewAccountSoonAfterStart)
+{
+    Open({}, 0, Seams());
+    auto* timer = Find<QTimer>("newAccountTimer");
+    ASSERT_TRUE(timer->isActive());
+    ASSERT_TRUE(WaitFor([this] { return m_nDialogs == 1; }));
+    EXPECT_EQ(m_nPortShown, 110U);
+    EXPECT_EQ(m_nMinutesShown, 15U);
+    EXPECT_EQ(m_nNumberShown, 10U);
+    EXPECT_EQ(Entries(), QStringList{"Fresh"});
+    EXPECT_EQ(m_pWindow->CurrentAccount()->m_nAccountId, 10U);
+    EXPECT_EQ(ReadAccounts().size(), 1U);
+    EXPECT_EQ(ReadSettings().m_nNextAccountId, 11U);
+    EXPECT_TRUE(m_pBox->isEnabled());
+}
+
+TEST_F(NewEditAccountTest, ANewAccountIsAppendedAndSelected)
+{
+    Open({1, 2}, 1, Seams());
+    EXPECT_FALSE(Find<QTimer>("newAccountTimer")->isActive());
+    Find<QToolButton>("newAccountButton")->click();
+    EXPECT_EQ(Entries(), (QStringList{"Account 1", "Account 2", "Fresh"}));
+    EXPECT_EQ(m_pBox->currentIndex(), 2);
+    EXPECT_EQ(ReadAccounts().size(), 3U);
+    EXPECT_EQ(m_pWindow->Rules().size(), 1U);
+}
+
+TEST_F(NewEditAccountTest, CancellingANewAccountStillUsesUpItsNumber)
+{
+    Open({1}, 1, Seams());
+    m_bAccept = false;
+    Find<QAction>("newAccountAction")->trigger();
+    EXPECT_EQ(Entries(), QStringList{"Account 1"});
+    EXPECT_EQ(ReadSettings().m_nNextAccountId, 11U);
+    m_bAccept = true;
+    Find<QAction>("newAccountAction")->trigger();
+    EXPECT_EQ(m_nNumberShown, 11U);
+}
+
+TEST_F(NewEditAccountTest, EditChangesTheSelectedAccountAndKeepsItSelected)
+{
+    Open({1, 2, 3}, 2, Seams());
+    m_strTitle = "Renamed";
+    Find<QToolButton>("editAccountButton")->click();
+    EXPECT_EQ(m_nNumberShown, 2U);
+    EXPECT_EQ(Entries(), (QStringList{"Account 1", "Renamed", "Account 3"}));
+    EXPECT_EQ(m_pBox->currentIndex(), 1);
+    EXPECT_EQ(std::string(ReadAccounts()[1]->m_szTitle), "Renamed");
+}
+
+TEST_F(NewEditAccountTest, CancelledEditChangesNothing)
+{
+    Open({1, 2}, 2, Seams());
+    m_bAccept = false;
+    m_strTitle = "Renamed";
+    Find<QToolButton>("editAccountButton")->click();
+    EXPECT_EQ(Entries(), (QStringList{"Account 1", "Account 2"}));
+}
+
+// A check that keeps its account's record busy for a moment.
+CScriptedPop3Server::Script SlowEmptyCheck()
+{
+    CScriptedPop3Server::Script script;
+    script.Pause(700);
+    LogIn(script, {});
+    return script.Expect("STAT\r\n").Send("+OK 0 0\r\n");
+}
+
+TEST_F(AccountBoxTest, DeleteAccountIsRefusedWhileACheckUsesTheRecord)
+{
+    CScriptedPop3Server server({SlowEmptyCheck()});
+    Open({1, 2}, 1, {}, server.Port());
+    Find<QAction>("checkAccountAction")->trigger();
+    ASSERT_TRUE(m_pWindow->IsBusy());
+    EXPECT_FALSE(Find<QToolButton>("deleteAccountButton")->isEnabled());
+    Find<QAction>("deleteAccountAction")->trigger();
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_EQ(Entries().size(), 2);
+    ASSERT_TRUE(WaitFor([this] { return !m_pWindow->IsBusy(); }));
+    EXPECT_TRUE(Find<QToolButton>("deleteAccountButton")->isEnabled());
+    DeleteSelected();
+    EXPECT_EQ(Entries(), QStringList{"Account 2"});
+}
+
+TEST_F(NewEditAccountTest, AnEditIsAppliedOnceACheckQueuedMeanwhileHasEnded)
+{
+    CScriptedPop3Server server({SlowEmptyCheck()});
+    CDialogSeams seams = Seams();
+    auto dialog = seams.m_runAccountDialog;
+    seams.m_runAccountDialog = [this, dialog](QWidget* parent, CAccount& account, CRuleList& rules) {
+        // The minute's check starts while the dialog is open.
+        m_pWindow->OnCheckAllAccounts();
+        return dialog(parent, account, rules);
+    };
+    Open({1}, 1, std::move(seams), server.Port());
+    m_strTitle = "Renamed";
+    Find<QToolButton>("editAccountButton")->click();
+    EXPECT_TRUE(m_pWindow->IsBusy());
+    EXPECT_EQ(Entries(), QStringList{"Account 1"});
+    ASSERT_TRUE(WaitFor([this] { return !m_pWindow->IsBusy(); }));
+    EXPECT_EQ(Entries(), QStringList{"Renamed"});
+    EXPECT_EQ(std::string(ReadAccounts()[0]->m_szTitle), "Renamed");
+    server.Finish();
+    EXPECT_EQ(server.Failures(), "");
+}
+
+} // namespace
