@@ -90,10 +90,12 @@ bool OffersStls(std::string_view listing)
     return false;
 }
 
-// " It answered: reply" for a reason that quotes the server, or nothing
-// when it said nothing.
-std::string Answered(const std::string& reply)
+// " It answered: reply" (without its line end) for a reason that quotes
+// the server, or nothing when it said nothing.
+std::string Answered(std::string reply)
 {
+    while (!reply.empty() && (reply.back() == '\r' || reply.back() == '\n'))
+        reply.pop_back();
     return reply.empty() ? std::string() : " It answered: " + reply;
 }
 

@@ -123,7 +123,7 @@ TEST_F(TlsMailboxTest, DeletionsOverTlsTakeEffectAtQuit)
     EXPECT_EQ(Subjects(after), (std::vector<std::string>{"Secure message 1", "Secure message 3", "Secure message 5"}));
 }
 
-TEST_F(TlsMailboxTest, HostNameIsCheckedAndSentAsSni)
+TEST_F(TlsMailboxTest, HostNameIsCheckedAgainstTheCertificate)
 {
     // Names come from a resolver of the test's own: nothing is looked up.
     CSocketApi::SetResolver([](const std::string& host, std::uint32_t& address) {

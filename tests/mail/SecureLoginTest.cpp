@@ -77,7 +77,7 @@ TEST(SecureLogin, CapaRefusedEndsTheLoginBeforeUser)
     CPop3Session session;
     EXPECT_FALSE(OpenJoe(session, server, EConnectionSecurity::Stls));
     EXPECT_EQ(session.GetLastReply(), "The server 127.0.0.1 did not list its capabilities (CAPA), so the connection "
-                                      "cannot be secured; the login was not sent. It answered: -ERR unknown command\r\n");
+                                      "cannot be secured; the login was not sent. It answered: -ERR unknown command");
     server.Finish();
     EXPECT_EQ(server.Received(), "CAPA\r\nQUIT\r\n");
 }
