@@ -2,6 +2,7 @@
 // this thread and lists its messages on the worker; Disconnect ends it.
 #include "ui/ZolvaneDlg.h"
 
+#include "storage/CertificatePin.h"
 #include "ui/MessageBox.h"
 #include "ui/SortListCtrl.h"
 #include "ui/TextConversion.h"
@@ -27,9 +28,10 @@ void CZolvaneDlg::Connect()
     CAccount* account = m_pCurrentAccount;
     if (account == nullptr)
         return;
+    // The session is secured as the account's checks are.
     m_mailbox.SetServer(FieldBytes(account->m_szServer), FieldBytes(account->m_szLogin),
                         FieldBytes(account->m_szPassword), static_cast<int>(account->m_nPort), this,
-                        &m_bSessionKeepRunning);
+                        &m_bSessionKeepRunning, GetAccountSecurity(*account));
     m_bSessionKeepRunning = true;
     if (!m_mailbox.Connect()) {
         CMessageBox::Show(this, ToQString(m_mailbox.GetError()), QMessageBox::Warning);

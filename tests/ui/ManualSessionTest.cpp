@@ -175,6 +175,25 @@ TEST_F(ManualSessionTest, AFailedLoginShowsTheServersReplyAndQueuesNothing)
     EXPECT_EQ(Log(), QString());
 }
 
+TEST_F(ManualSessionTest, ASecuredAccountsSessionIsSecuredAsItsChecksAre)
+{
+    CScriptedPop3Server server({Script()
+                                    .Send("+OK ready\r\n")
+                                    .Expect("CAPA\r\n")
+                                    .Send("+OK Capability list follows\r\nTOP\r\nUSER\r\n.\r\n")});
+    CAccountList accounts;
+    accounts.push_back(MakeAccount(1, "Work", server.Port()));
+    accounts[0]->SetSecurity(EConnectionSecurity::Stls);
+    WriteAccounts(accounts);
+    OpenWindow();
+    Find<CBitmapButton>("connectButton")->click();
+    server.Finish();
+    EXPECT_EQ(server.Received().find("USER"), std::string::npos);
+    ASSERT_EQ(m_boxes.size(), 1U);
+    EXPECT_FALSE(m_pWindow->Mailbox().IsConnected());
+    EXPECT_FALSE(m_pWindow->IsBusy());
+}
+
 TEST_F(ManualSessionTest, CheckingTheSessionsAccountIsRefusedWithString107)
 {
     CScriptedPop3Server server({ManualSession(kMessages)});
