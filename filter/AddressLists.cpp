@@ -75,7 +75,7 @@ void LoadList(char kind, std::uint32_t accountId, CStringArray& list)
     }
 }
 
-bool ListContains(const std::string& text, const CStringArray& list)
+bool ListContains(std::string_view text, const CStringArray& list)
 {
     if (text.empty())
         return false;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The three lists of an account, each a file in the data folder holding one
 // lower-case entry per CR LF line: banned addresses (black list), allowed
@@ -34,4 +35,4 @@ std::string GetListPath(char kind, std::uint32_t accountId);
 void LoadList(char kind, std::uint32_t accountId, CStringArray& list);
 // True when some non-empty entry occurs in text (byte for byte; callers
 // lower-case the text with LowerAscii). An empty text never matches.
-bool ListContains(const std::string& text, const CStringArray& list);
+bool ListContains(std::string_view text, const CStringArray& list);

@@ -22,11 +22,11 @@ std::optional<boost::regex> Compile(const std::string& expression, bool ignoreCa
     }
 }
 
-std::vector<std::string> Required(const std::string& expression, bool ignoreCase)
+CRequiredLiterals Required(const std::string& expression, bool ignoreCase)
 {
-    std::vector<std::string> required = RequiredLiterals(expression);
+    CRequiredLiterals required = RequiredLiterals(expression);
     if (ignoreCase)
-        std::transform(required.begin(), required.end(), required.begin(), LowerAscii);
+        std::transform(required.m_anyOf.begin(), required.m_anyOf.end(), required.m_anyOf.begin(), LowerAscii);
     return required;
 }
 
@@ -51,6 +51,9 @@ CPattern::Result CPattern::Search(CSearchText& text) const
         return Result::failed;
     if (!HoldsRequiredText(text))
         return Result::notFound;
+    // A plain text is found exactly where it occurs: no search needed.
+    if (m_required.m_bPlain)
+        return Result::found;
     const std::string_view searched = text.Get();
     try {
         const char* const begin = searched.data();
@@ -63,10 +66,11 @@ CPattern::Result CPattern::Search(CSearchText& text) const
 
 bool CPattern::HoldsRequiredText(CSearchText& text) const
 {
-    if (m_required.empty())
+    if (m_required.m_anyOf.empty())
         return true;
     const std::string_view searched = m_bIgnoreCase ? text.GetLower() : text.Get();
-    return std::any_of(m_required.begin(), m_required.end(), [searched](const std::string& required) {
+    const auto& anyOf = m_required.m_anyOf;
+    return std::any_of(anyOf.begin(), anyOf.end(), [searched](const std::string& required) {
         return ContainsText(searched, required);
     });
 }

@@ -1,17 +1,18 @@
 #pragma once
 
+#include "filter/RequiredLiterals.h"
 #include "filter/SearchText.h"
 
 #include <boost/regex.hpp>
 
 #include <optional>
 #include <string>
-#include <vector>
 
 // One expression made ready for searching many texts: compiled once in Perl
 // syntax (ignoring case or not), with the plain texts of which any match
 // must hold one (RequiredLiterals). A text without any of them is not
-// found without being searched, which is what a search would say.
+// found without being searched, which is what a search would say, and an
+// expression of plain characters is found wherever its text occurs.
 class CPattern
 {
 public:
@@ -30,5 +31,5 @@ private:
     bool m_bEmpty;
     bool m_bIgnoreCase;
     std::optional<boost::regex> m_regex;  // none: it does not compile
-    std::vector<std::string> m_required;  // lower case when case is ignored
+    CRequiredLiterals m_required;         // lower case when case is ignored
 };

@@ -15,6 +15,12 @@ constexpr std::string_view kEscapedLiterals = "*?^$+.|(){}[]\\!\"#%&,-/:;=@_~";
 // Escapes that match no fixed text: classes and boundaries.
 constexpr std::string_view kEscapedClasses = "bBdDsSwW";
 
+// What may follow "(?" in a group that is skipped as a whole: non-capturing
+// and atomic groups, looks ahead and behind, named groups, branch resets.
+// Modes ("(?i)", "(?x)") change how the rest is read, so they end the
+// reading, as do comments and recursion.
+constexpr std::string_view kSkippedGroupKinds = ":=!<>|";
+
 // One piece of an expression: a character of its own, something that
 // matches no fixed text, or a group of plain alternatives.
 struct Atom
@@ -29,19 +35,24 @@ class CExpressionReader
 public:
     explicit CExpressionReader(std::string_view expression) : m_text(expression) {}
 
-    // The requirements of the whole expression; nullopt when it uses a
+    // The requirements of the whole expression; false when it uses a
     // construct this reading does not take apart.
-    std::optional<std::vector<std::vector<std::string>>> Read()
+    bool Read()
     {
         while (m_pos < m_text.size()) {
             std::optional<Atom> atom = ReadAtom();
             if (!atom || !SkipQuantifier(*atom))
-                return std::nullopt;
+                return false;
             Take(*atom);
         }
         EndRun();
-        return m_requirements;
+        return true;
     }
+
+    // Each requirement: one of its texts occurs in every match.
+    const std::vector<std::vector<std::string>>& GetRequirements() const { return m_requirements; }
+    // Whether every piece read was a character of its own.
+    bool IsPlain() const { return m_bPlain; }
 
 private:
     std::optional<Atom> ReadAtom()
@@ -121,32 +132,73 @@ private:
     }
 
     // A group whose "(" was read: plain alternatives ("(bitcoin|crypto)")
-    // are kept, any other group of plain content matches no fixed text, and
-    // a group with anything special in it is not taken apart.
+    // are kept; any other group is passed over as matching no fixed text,
+    // unless it holds something that ends the reading.
     std::optional<Atom> ReadGroup()
     {
-        const auto end = m_text.find(')', m_pos);
-        if (end == std::string_view::npos)
+        const std::size_t start = m_pos;
+        if (!SkipGroup())
             return std::nullopt;
-        const std::string_view inside = m_text.substr(m_pos, end - m_pos);
-        m_pos = end + 1;
-        Atom atom{Atom::Kind::alternatives, '\0', {}};
-        std::string alternative;
+        return PlainAlternatives(m_text.substr(start, m_pos - 1 - start));
+    }
+
+    // The alternatives of a group's inside when all are plain and none is
+    // empty (an empty one lets the group match nothing at all); otherwise a
+    // piece that matches no fixed text.
+    static Atom PlainAlternatives(std::string_view inside)
+    {
+        Atom atom{Atom::Kind::alternatives, '\0', {""}};
         for (const char c : inside) {
-            if (c == '|') {
-                atom.alternatives.push_back(std::move(alternative));
-                alternative.clear();
-            } else if (kPatternSpecialCharacters.find(c) != std::string_view::npos) {
-                return std::nullopt;
-            } else {
-                alternative += c;
-            }
+            if (kPatternSpecialCharacters.find(c) != std::string_view::npos && c != '|')
+                return Atom{};
+            if (c == '|')
+                atom.alternatives.emplace_back();
+            else
+                atom.alternatives.back() += c;
         }
-        atom.alternatives.push_back(std::move(alternative));
-        // An empty alternative lets the group match nothing at all.
         const bool anyEmpty = std::any_of(atom.alternatives.begin(), atom.alternatives.end(),
                                           [](const std::string& a) { return a.empty(); });
         return anyEmpty ? Atom{} : atom;
+    }
+
+    // Moves past the rest of a group whose "(" was read, nested groups and
+    // brackets included; false when it does not end or holds something
+    // that ends the reading.
+    bool SkipGroup()
+    {
+        int depth = 1;
+        if (!SkipGroupKind())
+            return false;
+        while (m_pos < m_text.size()) {
+            const char c = m_text[m_pos++];
+            if (c == '\\') {
+                if (m_pos >= m_text.size() || m_text[m_pos] == 'Q')
+                    return false;
+                ++m_pos;
+            } else if (c == '[') {
+                if (!SkipClass())
+                    return false;
+            } else if (c == '(') {
+                if (!SkipGroupKind())
+                    return false;
+                ++depth;
+            } else if (c == ')' && --depth == 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // After a "(": moves past "?" and its kind letter when the group is of
+    // a kind that can be skipped; false for the kinds that end the reading.
+    bool SkipGroupKind()
+    {
+        if (m_pos >= m_text.size() || m_text[m_pos] != '?')
+            return true;
+        if (m_pos + 1 >= m_text.size() || kSkippedGroupKinds.find(m_text[m_pos + 1]) == std::string_view::npos)
+            return false;
+        m_pos += 2;
+        return true;
     }
 
     // After an atom, a repeat (* + ? {n} {n,} {n,m}, possibly lazy or
@@ -198,6 +250,7 @@ private:
             m_run += atom.character;
             return;
         }
+        m_bPlain = false;
         EndRun();
         if (atom.kind == Atom::Kind::alternatives)
             m_requirements.push_back(atom.alternatives);
@@ -214,6 +267,7 @@ private:
     std::size_t m_pos = 0;
     std::string m_run;
     std::vector<std::vector<std::string>> m_requirements;
+    bool m_bPlain = true;
 };
 
 std::size_t ShortestLength(const std::vector<std::string>& texts)
@@ -226,12 +280,16 @@ std::size_t ShortestLength(const std::vector<std::string>& texts)
 
 } // namespace
 
-std::vector<std::string> RequiredLiterals(const std::string& expression)
+CRequiredLiterals RequiredLiterals(const std::string& expression)
 {
-    const auto requirements = CExpressionReader(expression).Read();
-    if (!requirements || requirements->empty())
+    CExpressionReader reader(expression);
+    if (!reader.Read() || reader.GetRequirements().empty())
         return {};
-    return *std::max_element(requirements->begin(), requirements->end(), [](const auto& a, const auto& b) {
+    const auto& requirements = reader.GetRequirements();
+    CRequiredLiterals result;
+    result.m_anyOf = *std::max_element(requirements.begin(), requirements.end(), [](const auto& a, const auto& b) {
         return ShortestLength(a) < ShortestLength(b);
     });
+    result.m_bPlain = reader.IsPlain();
+    return result;
 }

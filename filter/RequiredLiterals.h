@@ -3,12 +3,23 @@
 #include <string>
 #include <vector>
 
-// Plain texts of which at least one occurs in every text that the expression
-// (Perl syntax, as the text conditions compile it) matches, so that a text
-// holding none of them needs no search. Of all such requirements the one
-// with the longest shortest text is given. Empty when the expression
-// requires no text this reading can name, and for every expression that
-// uses a construct it does not take apart (inline modes, quoting, escapes
-// with letters other than \b \B \d \D \s \S \w \W, alternatives at the top,
-// nested groups and the like): those are always searched.
-std::vector<std::string> RequiredLiterals(const std::string& expression);
+// What an expression (Perl syntax, as the text conditions compile it) says
+// about the texts it can match, so that most texts need no search at all.
+struct CRequiredLiterals
+{
+    // Plain texts of which at least one occurs in every text the expression
+    // matches; of all such requirements, the one whose shortest text is the
+    // longest. Empty when the expression requires no text this reading can
+    // name.
+    std::vector<std::string> m_anyOf;
+    // The expression is nothing but plain characters (specials escaped):
+    // it matches where m_anyOf's one text occurs, and nowhere else.
+    bool m_bPlain = false;
+};
+
+// Reads the expression. Every expression that uses a construct this reading
+// does not take apart (inline modes, quoting, comments, escapes with
+// letters other than \b \B \d \D \s \S \w \W, alternatives outside a group,
+// a "{" that is no repeat, and the like) requires nothing: it is always
+// searched.
+CRequiredLiterals RequiredLiterals(const std::string& expression);

@@ -12,8 +12,9 @@ namespace {
 
 constexpr std::int64_t kSecondsPerDay = 86400;
 
-// The texts of one message as the tests read them, each prepared at most
-// once however many rules test it.
+// The texts of one message as the tests and the lists read them (up to a
+// first NUL, and lower-cased where case does not count), each prepared at
+// most once however many rules test it.
 class CMessageTexts
 {
 public:
@@ -23,14 +24,12 @@ public:
     CSearchText& To() { return Prepared(m_to, m_header.m_strTo); }
     CSearchText& CC() { return Prepared(m_cc, m_header.m_strCC); }
     CSearchText& Subject() { return Prepared(m_subject, m_header.m_strSubject); }
-    CSearchText& Body() { return Prepared(m_bodyText, GetBody()); }
-
     // The part of the message text after its first empty line.
-    const std::string& GetBody()
+    CSearchText& Body()
     {
         if (!m_body)
             m_body = m_header.m_text.GetBody();
-        return *m_body;
+        return Prepared(m_bodyText, *m_body);
     }
 
 private:
@@ -120,26 +119,25 @@ bool RuleMatches(const CFilterContext& context, const CCompiledRule& compiled, c
            TextHolds(context, compiled.m_body, texts.Body(), rule.m_nBodyOp, rule.m_dwBodyFlags, rule.m_szBody);
 }
 
-bool FilterListSelects(const CFilterContext& context, const CMailHeader& header, CMessageTexts& texts)
+bool FilterListSelects(const CFilterContext& context, CMessageTexts& texts)
 {
     const CStringArray& keywords = context.GetFilterList();
     if (keywords.empty())
         return false;
-    return ListContains(LowerAscii(header.m_strSubject), keywords) ||
-           ListContains(LowerAscii(texts.GetBody()), keywords);
+    return ListContains(texts.Subject().GetLower(), keywords) || ListContains(texts.Body().GetLower(), keywords);
 }
 
 } // namespace
 
 CMessageVerdict EvaluateMessage(CFilterContext& context, const CMailHeader& header)
 {
-    const std::string from = LowerAscii(header.m_strFrom);
+    CMessageTexts texts(header);
+    const std::string_view from = texts.From().GetLower();
     if (ListContains(from, context.GetWhiteList()))
         return {};
     if (ListContains(from, context.GetBlackList()))
         return {true, kReasonBlackListed};
-    CMessageTexts texts(header);
-    if (FilterListSelects(context, header, texts))
+    if (FilterListSelects(context, texts))
         return {true, kReasonFilteredList};
     for (const auto& compiled : context.GetCompiledRules()) {
         if (RuleMatches(context, compiled, header, texts))

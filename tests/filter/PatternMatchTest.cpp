@@ -143,9 +143,9 @@ TEST_P(PatternMatchText, CompiledOnce)
     EXPECT_EQ(condition.Test(text), c.expected);
 }
 
-// A search that Boost gives up on: nested repeats over a long run that never
-// ends in the letter looked for.
-const std::string kRunOfA(70, 'a');
+// A search that Boost gives up on: nested repeats over a long run of "a"
+// that is never followed by the "b" at a line end looked for.
+const std::string kRunOfA = "bx" + std::string(70, 'a');
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, PatternMatchText,
@@ -207,8 +207,12 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"InvalidBracketDoesNotContain", "xyz", OP_NOTCONTAINS, kRegex, "[a-", false},
         MatchCase{"InvalidRepeatIsNot", "xyz", OP_ISNOT, kRegex, "*x", false},
         // Nor does a search that gives up.
-        MatchCase{"AbandonedSearchContains", kRunOfA, OP_CONTAINS, kRegex, "(a*)*b", false},
-        MatchCase{"AbandonedSearchDoesNotContain", kRunOfA, OP_NOTCONTAINS, kRegex, "(a*)*b", false},
+        MatchCase{"AbandonedSearchContains", kRunOfA, OP_CONTAINS, kRegex, "(a*)*b$", false},
+        MatchCase{"AbandonedSearchDoesNotContain", kRunOfA, OP_NOTCONTAINS, kRegex, "(a*)*b$", false},
+        // A text without the plain text every match holds is not searched:
+        // it certainly does not contain the expression.
+        MatchCase{"RequiredTextAbsentDoesNotContain", std::string(70, 'a'), OP_NOTCONTAINS, kRegex, "(a*)*b$",
+                  true},
         // Codes that are not text operators.
         MatchCase{"CodeZero", "abc", 0, kNormal, "abc", false},
         MatchCase{"CodeFive", "abc", 5, kNormal, "abc", false},

@@ -31,6 +31,7 @@ struct RequiredCase
     const char* name;
     std::string expression;
     Texts required;
+    bool plain = false;
 };
 
 std::ostream& operator<<(std::ostream& os, const RequiredCase& c)
@@ -45,14 +46,17 @@ class PatternRequiredLiterals : public ::testing::TestWithParam<RequiredCase>
 TEST_P(PatternRequiredLiterals, Texts)
 {
     const auto& c = GetParam();
-    EXPECT_EQ(RequiredLiterals(c.expression), c.required);
+    const CRequiredLiterals found = RequiredLiterals(c.expression);
+    EXPECT_EQ(found.m_anyOf, c.required);
+    EXPECT_EQ(found.m_bPlain, c.plain);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Expressions, PatternRequiredLiterals,
     ::testing::Values(
-        RequiredCase{"PlainText", "abc", {"abc"}},
-        RequiredCase{"EscapedNormalValue", R"(a\.b\*c)", {"a.b*c"}},
+        RequiredCase{"PlainText", "abc", {"abc"}, true},
+        RequiredCase{"EscapedNormalValue", R"(a\.b\*c)", {"a.b*c"}, true},
+        RequiredCase{"GroupIsNotPlain", "(abc)", {"abc"}},
         RequiredCase{"WildcardsValueLongestPiece", R"(a\.b.*?c)", {"a.b"}},
         RequiredCase{"AnchorsAreNoText", "^.ay$", {"ay"}},
         RequiredCase{"AnchoredEscapedValue", R"(^\(spam\)$)", {"(spam)"}},
@@ -69,7 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
         RequiredCase{"ClassEscapes", R"(\d{6,}@\w)", {"@"}},
         RequiredCase{"ClosingBracketFirstInClass", "[^]x]yz", {"yz"}},
         RequiredCase{"NamedClassInBrackets", "[[:alpha:]]+done", {"done"}},
-        RequiredCase{"EscapedSlashAndDash", R"(a\/b\-c)", {"a/b-c"}},
+        RequiredCase{"EscapedSlashAndDash", R"(a\/b\-c)", {"a/b-c"}, true},
+        RequiredCase{"GroupsPassedOver", R"(\$[0-9]{1,3}(,[0-9]{3})+ (usd|dollars))", {"usd", "dollars"}},
+        RequiredCase{"LookAheadPassedOver", "foo(?!bar)baz", {"foo"}},
+        RequiredCase{"NestedGroupsPassedOver", "(a(b)c)xyz", {"xyz"}},
+        RequiredCase{"NonCapturingAlternatives", "(?:ab|cd)ef", {"ef"}},
         RequiredCase{"EmptyExpression", "", {}},
         // Constructs that are not taken apart: nothing is required.
         RequiredCase{"InlineModes", "(?i)abc", {}},
@@ -77,7 +85,10 @@ INSTANTIATE_TEST_SUITE_P(
         RequiredCase{"Quoting", R"(\Qa.b\E)", {}},
         RequiredCase{"WordBoundaryEscapes", R"(\<word\>)", {}},
         RequiredCase{"BackReference", R"((a)b\1)", {}},
-        RequiredCase{"NestedGroups", "(a(b)c)", {}},
+        RequiredCase{"CommentGroup", "(?#note)abc", {}},
+        RequiredCase{"ModeInsideGroup", "(a(?i)b)cd", {}},
+        RequiredCase{"QuotingInsideGroup", R"((a\Q)\E)b)", {}},
+        RequiredCase{"UnclosedGroup", "(ab", {}},
         RequiredCase{"BraceThatIsNoRepeat", "a{x}", {}},
         RequiredCase{"HexEscape", R"(\x41bc)", {}},
         RequiredCase{"UnclosedBrackets", "ab[cd", {}}),
@@ -95,7 +106,8 @@ const Texts kExpressions = {
     "xa*?yb++zz", R"(\b(bitcoin|crypto) (wallet|investment)\b)", R"(https?://[a-z0-9.-]+\.(xyz|top|click)/)",
     "(abc)?def", R"(\d{6,}@\w)", "[^]x]yz", "[[:alpha:]]+done", R"(a\/b\-c)", "(?i)ABC", "abc|xyz",
     R"(\Qa.b\E)", R"(\<word\>)", R"((a)b\1)", "a{x}", R"(^win.*?prize$)", "^$", "Sale", R"(\$[0-9,]+ million)",
-    "caf\xE9"};
+    "caf\xE9", R"(\$[0-9]{1,3}(,[0-9]{3})+ (usd|dollars))", "foo(?!bar)baz", "(a(b)c)xyz", "(?:ab|cd)ef",
+    "x(?<=x)y", "(a(?i)b)cd", "Example Trading Ltd\\."};
 
 const Texts kTexts = {
     "abc", "ABC", "xxAbCxx", "a.b*c", "A.B*C", "a.bXYZc", "pay", "PAY", "(spam)", "(SPAM)", "sp4m", "SPAM",
@@ -103,7 +115,8 @@ const Texts kTexts = {
     "bitcoin", "http://cheap.xyz/", "HTTPS://A.TOP/x", "https://a.com/", "def", "abcdef", "1234567@x",
     "123@x", "]yz", "xyz", "wordsdone", "a/b-c", "word", "a word here", "aba", "abab", "a{x}", "win\r\na prize",
     "one\r\nwin a prize\r\ntwo", "", "\r\n\r\n", "big SALE", "$4,500 million", "caf\xE9", "CAF\xC9",
-    std::string("x\0abc", 5)};
+    std::string("x\0abc", 5), "foobaz", "foobarbaz", "$1,000 usd", "$12 dollars", "abcxyz", "cdef", "xy", "aBcd",
+    "Regards,\r\nExample Trading Ltd.\r\n", "example trading ltd."};
 
 bool BoostFinds(const std::string& expression, const std::string& text, bool ignoreCase, bool& gaveUp)
 {
