@@ -43,3 +43,27 @@ set_tests_properties(${ZOLVANE_DIALOG_WINDOW_TEST_LIST} PROPERTIES
   LABELS ui
   TIMEOUT 120
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC;LANG=C.UTF-8")
+
+# From the dialogs to the server: what the dialogs saved, applied by
+# zolvane-check to the private Dovecot of tests/dovecot (its fixture).
+get_directory_property(ZOLVANE_DIALOG_DOVECOT_STATE DIRECTORY ${PROJECT_SOURCE_DIR}/tests/dovecot
+  DEFINITION ZOLVANE_DOVECOT_STATE)
+add_executable(dialog_dovecot_tests
+  ${CMAKE_CURRENT_LIST_DIR}/UiTestMain.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WindowFixture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialogs/DialogTestSupport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialogs/DialogDovecotTest.cpp
+)
+target_include_directories(dialog_dovecot_tests PRIVATE ${PROJECT_SOURCE_DIR})
+target_compile_options(dialog_dovecot_tests PRIVATE ${ZOLVANE_WARNINGS})
+target_compile_definitions(dialog_dovecot_tests PRIVATE ZOLVANE_CHECK_PATH="$<TARGET_FILE:zolvane-check>")
+target_link_libraries(dialog_dovecot_tests PRIVATE
+  zolvane_ui zolvane_test_support zolvane_dovecot_support Qt6::Test GTest::gtest)
+add_dependencies(dialog_dovecot_tests zolvane-check)
+gtest_add_tests(TARGET dialog_dovecot_tests TEST_PREFIX "dovecot." TEST_LIST ZOLVANE_DIALOG_DOVECOT_TEST_LIST)
+set_tests_properties(${ZOLVANE_DIALOG_DOVECOT_TEST_LIST} PROPERTIES
+  LABELS ui
+  FIXTURES_REQUIRED dovecot
+  RESOURCE_LOCK dovecot_mailbox
+  TIMEOUT 120
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC;LANG=C.UTF-8;ZOLVANE_DOVECOT_STATE=${ZOLVANE_DIALOG_DOVECOT_STATE}")
