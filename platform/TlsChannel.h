@@ -35,7 +35,8 @@ public:
     // certificate is accepted when, and only when, its SHA-256 equals it.
     // Each wait for the server is limited to stallLimitMs. False, with the
     // text for the user in GetError(), when the handshake or the certificate
-    // fails; GetCertificate() tells what was learned either way. Call once.
+    // fails; GetCertificate() tells what was learned either way. A session
+    // started before is dropped first.
     bool Start(CSocketApi::Handle handle, const std::string& host, const std::string& pinnedFingerprint,
                unsigned stallLimitMs);
     // Encrypts and sends all count bytes: count, or CSocketApi::kSocketError.
