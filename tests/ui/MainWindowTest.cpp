@@ -1,0 +1,203 @@
+#include "storage/Folders.h"
+#include "tests/ui/WindowFixture.h"
+#include "ui/LogEdit.h"
+#include "ui/SortListCtrl.h"
+#include "ui/WindowMessageList.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <thread>
+
+namespace {
+
+class MainWindowTest : public WindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        CAccountList accounts;
+        accounts.push_back(MakeAccount(1, "One"));
+        WriteAccounts(accounts);
+        WriteSettings(0, 1);
+    }
+
+    QStringList MenuTexts(const char* name)
+    {
+        QStringList texts;
+        for (QAction* action : Find<QMenu>(name)->actions())
+            texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+        return texts;
+    }
+
+    static CMailHeader Header(int index, const char* from, std::uint32_t octets)
+    {
+        CMessageText text;
+        text.SetText(std::string("From: ") + from + "\r\nSubject: s\r\nTo: t\r\nDate: 1 Feb 2003 10:20:30\r\n\r\n");
+        return CMailHeader(index, octets, text);
+    }
+};
+
+TEST_F(MainWindowTest, TheMinuteTimerRunsFromStartUp)
+{
+    OpenWindow();
+    auto* minute = Find<QTimer>("minuteTimer");
+    ASSERT_NE(minute, nullptr);
+    EXPECT_TRUE(minute->isActive());
+    EXPECT_EQ(minute->interval(), 60000);
+    EXPECT_FALSE(minute->isSingleShot());
+    EXPECT_FALSE(Find<QTimer>("startupCheckTimer")->isActive());
+}
+
+TEST_F(MainWindowTest, MenusHoldTheirCommandsInOrder)
+{
+    OpenWindow();
+    EXPECT_EQ(MenuTexts("fileMenu"), (QStringList{"Preferences", "-", "E&xit"}));
+    EXPECT_EQ(MenuTexts("editMenu"),
+              (QStringList{"Delete Account", "-", "Select All Messages", "Unselect All Messages"}));
+    EXPECT_EQ(MenuTexts("taskMenu"), (QStringList{"Check this Account", "Check All Accounts", "Stop Account Check", "-",
+                                                  "Manual Connect", "Delete Messages", "-", "View Logs"}));
+    EXPECT_EQ(MenuTexts("helpMenu"), QStringList{"Help Contents"});
+    EXPECT_EQ(MenuTexts("helpPopupMenu"), QStringList{"Help Contents"});
+}
+
+TEST_F(MainWindowTest, WithEveryDialogPluggedInEveryCommandIsOffered)
+{
+    CDialogSeams seams;
+    seams.m_runAccountDialog = [](QWidget*, CAccount&, CRuleList&) { return false; };
+    seams.m_addRule = [](QWidget*, CAccount&, CRuleList&, CMessageRule&, bool) { return false; };
+    seams.m_runNewAddressDialog = [](QWidget*, char, std::uint32_t, const QString&) {};
+    seams.m_runAboutDialog = [](QWidget*) {};
+    OpenWindow({QStringLiteral("zolvane")}, std::move(seams));
+    EXPECT_EQ(MenuTexts("editMenu"), (QStringList{"Add New Account", "Edit Account", "Delete Account", "-",
+                                                  "Select All Messages", "Unselect All Messages"}));
+    EXPECT_EQ(MenuTexts("helpMenu"), (QStringList{"Help Contents", "About..."}));
+    EXPECT_EQ(MenuTexts("helpPopupMenu"), (QStringList{"Help Contents", "-", "About..."}));
+    QMenu* menu = m_pWindow->CreateMessageMenu();
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(texts, (QStringList{"Select", "Unselect", "Group Select", "-", "Add to White list", "Add to Black list",
+                                  "Add Message Rule", "-", "Properties"}));
+}
+
+TEST_F(MainWindowTest, TheButtonsCarryTheirCaptionsAsToolTips)
+{
+    OpenWindow();
+    const std::vector<std::pair<const char*, const char*>> buttons = {
+        {"newAccountButton", "New Account"},
+        {"editAccountButton", "Edit Account"},
+        {"deleteAccountButton", "Delete Account"},
+        {"checkAccountButton", "Check this Account"},
+        {"checkAllButton", "Check All Accounts"},
+        {"cancelCheckButton", "Cancel Account Check"},
+        {"viewLogButton", "View log file"},
+        {"preferencesButton", "Preferences"},
+        {"helpButton", "Help and Support"},
+        {"selectAllButton", "Select All Messages"},
+        {"unselectAllButton", "Unselect All Messages"},
+        {"deleteSelectedButton", "Delete Selected Messages"},
+        {"connectButton", "Connect"},
+    };
+    for (const auto& [name, tip] : buttons) {
+        auto* button = Find<QToolButton>(name);
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_EQ(button->toolTip(), QLatin1String(tip)) << name;
+        EXPECT_TRUE(button->text().isEmpty()) << name;
+        EXPECT_FALSE(button->icon().isNull()) << name;
+    }
+}
+
+TEST_F(MainWindowTest, TheMessageListHasItsColumns)
+{
+    OpenWindow();
+    auto* list = Find<CSortListCtrl>("messageList");
+    ASSERT_EQ(list->columnCount(), 5);
+    const QStringList headings = {"From", "Subject", "To", "Date", "Size"};
+    const std::vector<int> widths = {185, 70, 120, 120, 65};
+    for (int column = 0; column < 5; ++column) {
+        EXPECT_EQ(list->headerItem()->text(column), headings[column]);
+        EXPECT_EQ(list->columnWidth(column), widths[static_cast<std::size_t>(column)]);
+    }
+    EXPECT_TRUE(Qt::Alignment(list->headerItem()->textAlignment(4)).testFlag(Qt::AlignRight));
+    EXPECT_EQ(list->selectionMode(), QAbstractItemView::ExtendedSelection);
+    EXPECT_EQ(list->selectionBehavior(), QAbstractItemView::SelectRows);
+}
+
+TEST_F(MainWindowTest, AFillFromTheWorkerSkipsDeletedRecordsAndPutsTheHighestFirst)
+{
+    OpenWindow();
+    auto* list = Find<CSortListCtrl>("messageList");
+    CWindowMessageList rows(*list);
+    std::thread worker([&rows] {
+        rows.DeleteAllRows();
+        for (const int index : {0, 2, 3, 5})
+            rows.InsertRowAtTop(Header(index, "ann@example.com", 1000));
+    });
+    ASSERT_TRUE(WaitFor([list] { return list->RowCount() == 4; }));
+    worker.join();
+    EXPECT_EQ(list->RowData(0), 5U);
+    EXPECT_EQ(list->RowData(3), 0U);
+    EXPECT_EQ(list->CellText(0, 3), QStringLiteral("02/01/2003 10:20 AM"));
+    EXPECT_EQ(list->CellText(0, 4), QStringLiteral("0 KB"));
+    EXPECT_EQ(rows.GetRowCount(), 4);
+}
+
+TEST_F(MainWindowTest, ResizingKeepsTheLogPanesHeightAndTheMinimumSize)
+{
+    OpenWindow();
+    m_pWindow->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow.get()));
+    auto* pane = Find<CLogEdit>("logEdit");
+    auto* list = Find<CSortListCtrl>("messageList");
+    const int height = pane->height();
+    const int listHeight = list->height();
+    for (int step = 0; step < 10; ++step) {
+        m_pWindow->resize(600 + step * 40, 400 + step * 30);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(pane->height(), height);
+    }
+    EXPECT_GT(list->height(), listHeight);
+    m_pWindow->resize(100, 100);
+    QCoreApplication::processEvents();
+    EXPECT_GE(m_pWindow->width(), 580);
+    EXPECT_GE(m_pWindow->height(), 300);
+}
+
+TEST_F(MainWindowTest, HelpOpensThePageBesideTheProgramAtItsContext)
+{
+    OpenWindow();
+    Find<QAction>("helpContentsAction")->trigger();
+    EXPECT_TRUE(m_opened.empty());
+    WriteBytes(m_home + "/zolvane.html", "<html></html>");
+    Find<QAction>("helpContentsAction")->trigger();
+    ASSERT_EQ(m_opened.size(), 1U);
+    EXPECT_EQ(m_opened[0], QUrl::fromLocalFile(QString::fromStdString(m_home + "/zolvane.html")));
+    m_pWindow->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow.get()));
+    m_pWindow->activateWindow();
+    Find<QWidget>("accountBox")->setFocus();
+    QTest::keyClick(m_pWindow.get(), Qt::Key_F1);
+    ASSERT_EQ(m_opened.size(), 2U);
+    EXPECT_EQ(m_opened[1].fragment(), QStringLiteral("1004"));
+}
+
+TEST_F(MainWindowTest, EnterAndEscapeDoNotEndTheWindow)
+{
+    OpenWindow();
+    m_pWindow->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow.get()));
+    QTest::keyClick(m_pWindow.get(), Qt::Key_Return);
+    QTest::keyClick(m_pWindow.get(), Qt::Key_Escape);
+    EXPECT_TRUE(m_pWindow->isVisible());
+}
+
+} // namespace
