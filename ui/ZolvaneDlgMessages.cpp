@@ -4,6 +4,7 @@
 
 #include "filter/PatternMatch.h"
 #include "filter/RuleEvaluation.h"
+#include "ui/DialogText.h"
 #include "ui/MessageDetailsDlg.h"
 #include "ui/SortListCtrl.h"
 #include "ui/TextConversion.h"
@@ -189,9 +190,10 @@ void CZolvaneDlg::SelectByCriteria(bool addRule)
     const CSortListCtrl* list = m_ui.m_pMessageList;
     CMessageRule criteria;
     std::memset(&criteria, 0, sizeof criteria);
-    SetRuleText(criteria.m_szFrom, ToStdString(list->CellText(row, kFrom)));
-    SetRuleText(criteria.m_szTo, ToStdString(list->CellText(row, kTo)));
-    SetRuleText(criteria.m_szSubject, ToStdString(list->CellText(row, kSubject)));
+    // Cut to the 99 bytes the fields hold, never inside a character.
+    StoreRecordText(criteria.m_szFrom, list->CellText(row, kFrom));
+    StoreRecordText(criteria.m_szTo, list->CellText(row, kTo));
+    StoreRecordText(criteria.m_szSubject, list->CellText(row, kSubject));
     criteria.m_nSizeKB = SizeKB(list->CellText(row, kSize));
     m_seams.m_addRule(this, *account, m_rules, criteria, addRule);
     if (addRule) {

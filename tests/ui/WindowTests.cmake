@@ -15,6 +15,7 @@ add_executable(ui_window_tests
   PreferencesDlgTest.cpp
   LogEditTest.cpp
   MainWindowTest.cpp
+  GroupSelectTest.cpp
 )
 target_compile_options(ui_window_tests PRIVATE ${ZOLVANE_WARNINGS})
 target_link_libraries(ui_window_tests PRIVATE zolvane_ui zolvane_test_support Qt6::Test GTest::gtest)
