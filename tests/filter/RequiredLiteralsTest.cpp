@@ -6,6 +6,7 @@
 
 #include <boost/regex.hpp>
 
+#include <cstdint>
 #include <locale>
 #include <ostream>
 #include <string>
@@ -148,6 +149,39 @@ TEST(PatternRequiredLiteralsSearch, SameResultsAsAWholeSearch)
                 CSearchText searched(text);
                 EXPECT_EQ(pattern.Search(searched) == CPattern::Result::found, expected);
             }
+        }
+    }
+}
+
+// The same over expressions and texts put together from a fixed seed out of
+// pieces that mix plain characters with every construct read above.
+TEST(PatternRequiredLiteralsSearch, SameResultsOnGeneratedExpressions)
+{
+    const Texts pieces = {"a", "b", "ab", "ba", "B", "x", R"(\.)", ".", "a*", "b+?", "x{2}", "(a|b)", "(ab|x)",
+                          "(?:ab)", "(?=a)", "(?!b)", "[ab]", "[^a]", "^", "$", R"(\b)", R"(\w)", "|", "(a(b)?)"};
+    const Texts texts = {"", "a", "ab", "AB", "ba", "xab", "a.b", "abab", "xx", "bxx", "a\r\nb", "AbXba", "b.a"};
+    std::uint32_t state = 12345;
+    const auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) & 0x7FFF;
+    };
+    for (int i = 0; i < 3000; ++i) {
+        std::string expression;
+        for (std::uint32_t count = 1 + next() % 5; count > 0; --count)
+            expression += pieces[next() % pieces.size()];
+        const bool ignoreCase = next() % 2 == 0;
+        const CPattern pattern(expression, ignoreCase);
+        for (const auto& text : texts) {
+            bool gaveUp = false;
+            bool expected = false;
+            try {
+                expected = BoostFinds(expression, text, ignoreCase, gaveUp);
+            } catch (const std::exception&) {
+                break; // does not compile: nothing to compare
+            }
+            CSearchText searched(text);
+            ASSERT_EQ(pattern.Search(searched) == CPattern::Result::found, expected)
+                << "expression '" << expression << "' text '" << text << "'" << (ignoreCase ? " ignoring case" : "");
         }
     }
 }
