@@ -1,23 +1,16 @@
 #include "ui/AboutDlg.h"
 
-#include <QApplication>
+#include "ui/ProgramResources.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
 
-constexpr int kIconSize = 32;
-
-QPixmap ProgramIcon(const QWidget& dialog)
-{
-    const QIcon icon = QApplication::windowIcon().isNull()
-                           ? dialog.style()->standardIcon(QStyle::SP_MessageBoxInformation)
-                           : QApplication::windowIcon();
-    return icon.pixmap(kIconSize, kIconSize);
-}
+// Icon 128, the program's own, at the size the dialog shows it.
+constexpr const char* kProgramIcon = ":/icon/128-32.png";
 
 } // namespace
 
@@ -28,9 +21,13 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 
     auto* icon = new QLabel(this);
     icon->setObjectName("iconLabel");
-    icon->setPixmap(ProgramIcon(*this));
+    LoadProgramResources();
+    icon->setPixmap(QPixmap(kProgramIcon));
     auto* product = new QLabel("Zolvane", this);
     product->setObjectName("productLabel");
+    QFont bold = product->font();
+    bold.setBold(true);
+    product->setFont(bold);
     auto* version = new QLabel(GetVersionText(), this);
     version->setObjectName("versionLabel");
     auto* ok = new QPushButton("OK", this);

@@ -84,6 +84,8 @@ void CDlgRuleSize::Initialise()
 {
     FillOperators(m_pSizeOperatorList, {OP_EQUALS, OP_GREATER, OP_LESS}, false, m_rule.m_nSizeOp);
     FillOperators(m_pDateOperatorList, {OP_EQUALS, OP_GREATER, OP_LESS, OP_INVALID}, true, m_rule.m_nDateOp);
+    // The two number boxes line up.
+    m_pSizeOperatorList->setMinimumWidth(m_pDateOperatorList->minimumWidth());
     m_pSizeEdit->setText(Unsigned(m_rule.m_nSizeKB));
     m_pDaysEdit->setText(Unsigned(m_rule.m_nDays));
     m_pSizeBox->SetCheck(m_rule.m_dwSizeFlags & COND_ENABLED);

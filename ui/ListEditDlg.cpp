@@ -4,6 +4,7 @@
 #include "ui/DialogText.h"
 #include "ui/ListTextDlg.h"
 #include "ui/TextConversion.h"
+#include "ui/widgets/BitmapButton.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -12,8 +13,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QStyle>
-#include <QToolButton>
 
 #include <algorithm>
 
@@ -24,16 +23,15 @@ constexpr int kEntryLength = 70;
 constexpr int kListWidth = 360;
 constexpr int kListHeight = 220;
 
-QToolButton* ImageButton(QWidget* dialog, QStyle::StandardPixmap picture, const QString& caption, const QString& name)
+// The pictures of the program's own buttons that fit an entry: an envelope
+// with a plus, a pencil, a cross.
+enum : int { kAddPicture = 129, kEditPicture = 130, kRemovePicture = 131 };
+
+CBitmapButton* ImageButton(QWidget* dialog, int picture, const QString& caption, const QString& name)
 {
-    auto* button = new QToolButton(dialog);
+    auto* button = new CBitmapButton(picture, caption, dialog);
     button->setObjectName(name);
-    button->setIcon(dialog->style()->standardIcon(picture));
-    button->setToolTip(caption);
-    button->setAccessibleName(caption);
     button->setText(caption);
-    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    button->setAutoRaise(true);
     return button;
 }
 
@@ -58,15 +56,15 @@ CListEditDlg::CListEditDlg(char kind, std::uint32_t accountId, QWidget* parent)
     m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_pList->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_pList->setMinimumSize(kListWidth, kListHeight);
-    QToolButton* remove = ImageButton(this, QStyle::SP_DialogDiscardButton, "Remove an item", "removeButton");
-    QToolButton* edit = ImageButton(this, QStyle::SP_FileDialogDetailedView, "Edit", "editButton");
+    CBitmapButton* remove = ImageButton(this, kRemovePicture, "Remove an item", "removeButton");
+    CBitmapButton* edit = ImageButton(this, kEditPicture, "Edit", "editButton");
     auto* label = new QLabel("Enter the entire or partial email address / keyword(s)", this);
     m_pEntryEdit = new QLineEdit(this);
     m_pEntryEdit->setObjectName("entryEdit");
     m_pEntryEdit->setMaxLength(kEntryBoxLength);
     m_pEntryEdit->installEventFilter(this);
     label->setBuddy(m_pEntryEdit);
-    QToolButton* add = ImageButton(this, QStyle::SP_ArrowUp, "Add an item", "addButton");
+    CBitmapButton* add = ImageButton(this, kAddPicture, "Add an item", "addButton");
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName("okButton");
     buttons->button(QDialogButtonBox::Cancel)->setObjectName("cancelButton");

@@ -32,9 +32,13 @@ void CRulePage::Store()
 
 void CRulePage::FillOperators(QComboBox* list, std::initializer_list<int> codes, bool dateLabels, int current)
 {
+    // Never narrower than its longest label: the list's own hints were
+    // taken while it was empty.
+    list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     list->clear();
     for (const int code : codes)
         list->addItem(GetOperatorLabel(code, dateLabels), code);
+    list->setMinimumWidth(list->sizeHint().width());
     const int found = list->findData(current);
     list->setCurrentIndex(found < 0 ? 0 : found);
 }

@@ -6,11 +6,15 @@ CClickLabel::CClickLabel(const QString& text, int controlId, QWidget* parent)
     : QLabel(text, parent), m_nControlId(controlId)
 {
     setCursor(Qt::PointingHandCursor);
-    // Drawn as a link while enabled; a disabled label greys out as usual.
+    // Drawn as a link.
     QFont underlined = font();
     underlined.setUnderline(true);
     setFont(underlined);
     setForegroundRole(QPalette::Link);
+    // Disabled, it greys out like any other text.
+    QPalette colours = palette();
+    colours.setColor(QPalette::Disabled, QPalette::Link, colours.color(QPalette::Disabled, QPalette::WindowText));
+    setPalette(colours);
 }
 
 void CClickLabel::mouseReleaseEvent(QMouseEvent* event)
