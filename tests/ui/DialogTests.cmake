@@ -2,6 +2,7 @@
 # object names, off screen, each test in a program folder of its own.
 add_executable(dialog_tests
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/AccountDialogTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialogs/DialogLayoutTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/DialogTestMain.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/DialogTestSupport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/GroupCheckBoxTest.cpp

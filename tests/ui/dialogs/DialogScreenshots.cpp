@@ -5,7 +5,12 @@
 #include "filter/MessageRule.h"
 #include "storage/Account.h"
 #include "storage/Folders.h"
+#include "filter/AddressLists.h"
 #include "ui/AboutDlg.h"
+#include "ui/AccountDlg.h"
+#include "ui/ListEditDlg.h"
+#include "ui/ListTextDlg.h"
+#include "ui/NewAddressDlg.h"
 #include "ui/PPageRules.h"
 #include "ui/RegexTestDlg.h"
 
@@ -15,6 +20,7 @@
 #include <QTimer>
 
 #include <cstring>
+#include <fstream>
 #include <iostream>
 
 namespace {
@@ -54,6 +60,39 @@ void SaveRuleSheet(const QString& folder, bool ruleMode, const QString& name)
     }
 }
 
+void SaveAccountDialog(const QString& folder)
+{
+    auto account = CAccount::CreateNew(1);
+    std::strcpy(account->m_szTitle, "Office");
+    std::strcpy(account->m_szServer, "pop.example.com");
+    std::strcpy(account->m_szLogin, "joe");
+    std::strcpy(account->m_szPassword, "secret");
+    account->m_dwOptions = ACCOUNT_USE_RULES | ACCOUNT_USE_BLACKLIST | ACCOUNT_USE_WHITELIST;
+    CRuleList rules;
+    for (const char* title : {"Lottery winners", "Big attachments", "Old newsletters"}) {
+        rules.push_back(CMessageRule::CreateNew(*account));
+        std::strcpy(rules.back()->m_szTitle, title);
+    }
+    rules.back()->m_dwRuleFlags = 0;
+    CAccountDlg dialog(*account, rules);
+    Save(dialog, folder, "account");
+    account->m_dwOptions = 0;
+    CAccountDlg off(*account, rules);
+    Save(off, folder, "account-rules-off");
+}
+
+void SaveListDialogs(const QString& folder)
+{
+    std::ofstream(GetListPath(kBlackList, 1), std::ios::binary)
+        << "deals@spam.example\r\nprizes.example\r\na.very.long.sender.address.that.needs.scrolling@lists.example.org\r\n";
+    CListEditDlg editor(kBlackList, 1);
+    Save(editor, folder, "list-editor");
+    CListTextDlg text(GetListPath(kBlackList, 1), GetListTitle(kBlackList));
+    Save(text, folder, "list-text");
+    CNewAddressDlg address("Promo <deals@spam.example>", kBlackList, 1);
+    Save(address, folder, "new-address");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -64,7 +103,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(folder);
+    QDir().mkpath(folder + "/Data");
     SetProgramFolder(folder.toStdString());
 
     CAboutDlg about;
@@ -73,5 +112,7 @@ int main(int argc, char** argv)
     Save(tester, folder, "regex-tester");
     SaveRuleSheet(folder, true, "rule-sheet");
     SaveRuleSheet(folder, false, "group-select");
+    SaveAccountDialog(folder);
+    SaveListDialogs(folder);
     return 0;
 }

@@ -37,6 +37,7 @@ TEST_F(AboutDialogTest, ShowsNameAndVersionFromTheBuild)
     CAboutDlg about;
     EXPECT_EQ(about.windowTitle(), "About Zolvane");
     EXPECT_EQ(Child<QLabel>(about, "productLabel")->text(), "Zolvane");
+    EXPECT_FALSE(Child<QLabel>(about, "iconLabel")->pixmap().isNull());
     EXPECT_EQ(Child<QLabel>(about, "versionLabel")->text().toStdString(), std::string("Version : ") + ZOLVANE_VERSION);
     about.show();
     Child<QPushButton>(about, "okButton")->click();
