@@ -57,6 +57,10 @@ CSortListCtrl::CSortListCtrl(QWidget* parent) : QTreeWidget(parent), m_pHeader(n
     m_nColumnType.fill(kSortText);
     m_columnAlignment.fill(Qt::AlignLeft | Qt::AlignVCenter);
     connect(m_pHeader, &CSortHeader::ColumnClicked, this, &CSortListCtrl::OnHeaderItemClick);
+    connect(m_pHeader, &QHeaderView::sectionResized, this, [this](int column) {
+        if (column != m_nStretchColumn)
+            StretchColumn();
+    });
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& position) { emit RightClicked(viewport()->mapToGlobal(position)); });
 }
@@ -72,6 +76,36 @@ void CSortListCtrl::InsertColumn(int column, const QString& heading, int width, 
     headerItem()->setText(column, heading);
     headerItem()->setTextAlignment(column, cellAlignment);
     setColumnWidth(column, width);
+}
+
+void CSortListCtrl::SetStretchColumn(int column, int minimumWidth)
+{
+    m_nStretchColumn = column;
+    m_nStretchMinimum = minimumWidth;
+    StretchColumn();
+}
+
+void CSortListCtrl::resizeEvent(QResizeEvent* event)
+{
+    QTreeWidget::resizeEvent(event);
+    StretchColumn();
+}
+
+void CSortListCtrl::StretchColumn()
+{
+    if (m_bStretching || m_nStretchColumn < 0 || m_nStretchColumn >= columnCount())
+        return;
+    int others = 0;
+    for (int column = 0; column < columnCount(); ++column) {
+        if (column != m_nStretchColumn && !isColumnHidden(column))
+            others += columnWidth(column);
+    }
+    const int width = std::max(m_nStretchMinimum, viewport()->width() - others);
+    if (width == columnWidth(m_nStretchColumn))
+        return;
+    m_bStretching = true;
+    setColumnWidth(m_nStretchColumn, width);
+    m_bStretching = false;
 }
 
 void CSortListCtrl::SetColumnTypes(const QString& letters)

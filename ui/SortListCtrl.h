@@ -25,6 +25,10 @@ public:
     // Adds column with its heading, width in pixels and alignment.
     void InsertColumn(int column, const QString& heading, int width, Qt::Alignment alignment);
 
+    // column takes the width the others leave, but never less than
+    // minimumWidth (the user may still size it until the list is resized).
+    void SetStretchColumn(int column, int minimumWidth);
+
     // Gives each column, from the left, the type of its letter ("SSSDI");
     // columns beyond the letters sort as text.
     void SetColumnTypes(const QString& letters);
@@ -59,12 +63,16 @@ public:
     // The first row (from the top) in the selected state; -1 for none.
     int FirstSelectedRow() const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 signals:
     // The right button was clicked in the list at a screen position.
     void RightClicked(const QPoint& globalPosition);
 
 private:
     void SortRows(int column, int sortParameter);
+    void StretchColumn();
 
     CSortHeader* m_pHeader;
     int m_nSortColumn = 0;
@@ -73,4 +81,7 @@ private:
     int m_nAscendingBitmapId = 0;
     std::array<int, kMaxColumns> m_nColumnType{};
     std::array<Qt::Alignment, kMaxColumns> m_columnAlignment{};
+    int m_nStretchColumn = -1;
+    int m_nStretchMinimum = 0;
+    bool m_bStretching = false;
 };

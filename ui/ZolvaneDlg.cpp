@@ -23,6 +23,7 @@
 #include <QShortcut>
 #include <QThread>
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -58,13 +59,16 @@ void CZolvaneDlg::OnInitDialog(const QStringList& arguments)
     setObjectName(QStringLiteral("zolvaneWindow"));
     setWindowTitle(QStringLiteral("Zolvane"));
     setWindowIcon(ProgramIcon());
-    setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(kInitialWidth, kInitialHeight);
 
     CZolvaneDlgUi::Offers offers;
     offers.m_bAccountDialog = static_cast<bool>(m_seams.m_runAccountDialog);
     offers.m_bAbout = static_cast<bool>(m_seams.m_runAboutDialog);
     m_ui.Setup(this, offers);
+    // Never smaller than the controls need (with the platform's fonts the
+    // design's minimum can be too small for them).
+    const QSize needed = minimumSizeHint();
+    setMinimumSize(std::max(kMinimumWidth, needed.width()), std::max(kMinimumHeight, needed.height()));
 
     m_pool.Create(1);
     m_pSessionList = std::make_unique<CWindowMessageList>(*m_ui.m_pMessageList);

@@ -7,6 +7,7 @@
 #include "ui/SortListCtrl.h"
 #include "ui/widgets/BitmapButton.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -17,6 +18,8 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -49,10 +52,13 @@ CBitmapButton* MakeButton(QWidget* parent, const char* name, int helpId, int bit
     return button;
 }
 
-QAction* AddAction(QMenu* menu, const char* name, const char* text)
+// A menu command, with the bitmap of its button beside it when it has one.
+QAction* AddAction(QMenu* menu, const char* name, const char* text, int bitmapId = 0)
 {
     QAction* action = menu->addAction(QString::fromLatin1(text));
     action->setObjectName(QLatin1String(name));
+    if (bitmapId != 0)
+        action->setIcon(CBitmapButton::LoadBitmap(bitmapId));
     return action;
 }
 
@@ -120,7 +126,7 @@ void CZolvaneDlgUi::SetupCommandBar(QMainWindow* window, const Offers& offers)
     // The Help popup (162).
     m_pHelpPopup = new QMenu(m_pHelp);
     m_pHelpPopup->setObjectName(QStringLiteral("helpPopupMenu"));
-    m_pPopupHelpContents = AddAction(m_pHelpPopup, "popupHelpContentsAction", "Help Contents");
+    m_pPopupHelpContents = AddAction(m_pHelpPopup, "popupHelpContentsAction", "Help Contents", IDB_HELP);
     if (offers.m_bAbout) {
         m_pHelpPopup->addSeparator();
         m_pPopupAbout = AddAction(m_pHelpPopup, "popupAboutAction", "About...");
@@ -165,8 +171,16 @@ void CZolvaneDlgUi::SetupMessages(QMainWindow* window)
     m_pMessageList->InsertColumn(0, QStringLiteral("From"), kFromWidth, Qt::AlignLeft);
     m_pMessageList->InsertColumn(1, QStringLiteral("Subject"), kSubjectWidth, Qt::AlignLeft);
     m_pMessageList->InsertColumn(2, QStringLiteral("To"), kToWidth, Qt::AlignLeft);
-    m_pMessageList->InsertColumn(3, QStringLiteral("Date"), kDateWidth, Qt::AlignLeft);
-    m_pMessageList->InsertColumn(4, QStringLiteral("Size"), kSizeWidth, Qt::AlignRight);
+    // Dates and sizes are never cut: their columns are at least as wide as
+    // the texts they show in the list's font.
+    const QFontMetrics metrics = m_pMessageList->fontMetrics();
+    const int dateWidth = std::max(kDateWidth, metrics.horizontalAdvance(QStringLiteral("12/31/2024 12:59 PM")) + kCellMargins);
+    const int sizeWidth = std::max(kSizeWidth, metrics.horizontalAdvance(QStringLiteral("99999 KB")) + kCellMargins);
+    m_pMessageList->InsertColumn(3, QStringLiteral("Date"), dateWidth, Qt::AlignLeft);
+    m_pMessageList->InsertColumn(4, QStringLiteral("Size"), sizeWidth, Qt::AlignRight);
+    // The subject takes the room the window gives the list.
+    m_pMessageList->SetStretchColumn(1, kSubjectWidth);
+    m_pMessageList->setMinimumHeight(metrics.lineSpacing() * kMinimumListLines);
     m_pMessageList->SetColumnTypes(QStringLiteral("SSSDI"));
     m_pMessageList->SetSortBitmaps(IDB_SORT_DESCENDING, IDB_SORT_ASCENDING);
 
@@ -190,35 +204,35 @@ void CZolvaneDlgUi::SetupMenus(QMainWindow* window, const Offers& offers)
     bar->setObjectName(QStringLiteral("menuBar"));
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("fileMenu"));
-    m_pPreferencesAction = AddAction(file, "preferencesAction", "Preferences");
+    m_pPreferencesAction = AddAction(file, "preferencesAction", "Preferences", IDB_PREFERENCES);
     file->addSeparator();
     m_pExitAction = AddAction(file, "exitAction", "E&xit");
 
     QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
     edit->setObjectName(QStringLiteral("editMenu"));
     if (offers.m_bAccountDialog) {
-        m_pNewAccountAction = AddAction(edit, "newAccountAction", "Add New Account");
-        m_pEditAccountAction = AddAction(edit, "editAccountAction", "Edit Account");
+        m_pNewAccountAction = AddAction(edit, "newAccountAction", "Add New Account", IDB_NEW_ACCOUNT);
+        m_pEditAccountAction = AddAction(edit, "editAccountAction", "Edit Account", IDB_EDIT_ACCOUNT);
     }
-    m_pDeleteAccountAction = AddAction(edit, "deleteAccountAction", "Delete Account");
+    m_pDeleteAccountAction = AddAction(edit, "deleteAccountAction", "Delete Account", IDB_DELETE_ACCOUNT);
     edit->addSeparator();
-    m_pSelectAllAction = AddAction(edit, "selectAllAction", "Select All Messages");
-    m_pUnselectAllAction = AddAction(edit, "unselectAllAction", "Unselect All Messages");
+    m_pSelectAllAction = AddAction(edit, "selectAllAction", "Select All Messages", IDB_SELECT_ALL);
+    m_pUnselectAllAction = AddAction(edit, "unselectAllAction", "Unselect All Messages", IDB_UNSELECT_ALL);
 
     QMenu* task = bar->addMenu(QStringLiteral("&Task"));
     task->setObjectName(QStringLiteral("taskMenu"));
-    m_pCheckAccountAction = AddAction(task, "checkAccountAction", "Check this Account");
-    m_pCheckAllAction = AddAction(task, "checkAllAction", "Check All Accounts");
-    m_pStopCheckAction = AddAction(task, "stopCheckAction", "Stop Account Check");
+    m_pCheckAccountAction = AddAction(task, "checkAccountAction", "Check this Account", IDB_CHECK_ACCOUNT);
+    m_pCheckAllAction = AddAction(task, "checkAllAction", "Check All Accounts", IDB_CHECK_ALL);
+    m_pStopCheckAction = AddAction(task, "stopCheckAction", "Stop Account Check", IDB_CANCEL_CHECK);
     task->addSeparator();
-    m_pManualConnectAction = AddAction(task, "manualConnectAction", "Manual Connect");
-    m_pDeleteMessagesAction = AddAction(task, "deleteMessagesAction", "Delete Messages");
+    m_pManualConnectAction = AddAction(task, "manualConnectAction", "Manual Connect", IDB_CONNECT);
+    m_pDeleteMessagesAction = AddAction(task, "deleteMessagesAction", "Delete Messages", IDB_DELETE_SELECTED);
     task->addSeparator();
-    m_pViewLogsAction = AddAction(task, "viewLogsAction", "View Logs");
+    m_pViewLogsAction = AddAction(task, "viewLogsAction", "View Logs", IDB_VIEW_LOG);
 
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("helpMenu"));
-    m_pHelpContentsAction = AddAction(help, "helpContentsAction", "Help Contents");
+    m_pHelpContentsAction = AddAction(help, "helpContentsAction", "Help Contents", IDB_HELP);
     if (offers.m_bAbout)
         m_pAboutAction = AddAction(help, "aboutAction", "About...");
 }

@@ -29,10 +29,14 @@ struct CZolvaneDlgUi
     static constexpr int kToWidth = 120;
     static constexpr int kDateWidth = 120;
     static constexpr int kSizeWidth = 65;
+    // Room around a cell's text, and the arrow of a sorted column.
+    static constexpr int kCellMargins = 30;
+    // Lines the message list keeps however small the window.
+    static constexpr int kMinimumListLines = 5;
     // The status bar's second pane.
     static constexpr int kSparePaneWidth = 50;
     // Lines of text the log pane shows.
-    static constexpr int kLogLines = 6;
+    static constexpr int kLogLines = 5;
 
     void Setup(QMainWindow* window, const Offers& offers);
 

@@ -62,13 +62,16 @@ draw unselect-all 24 -fill '#ffffff' -stroke '#3b5f8a' -strokewidth 5 \
 draw delete-messages 24 -fill '#9aa5b1' -stroke '#4a535c' -strokewidth 5 \
   -draw 'polygon 20,26 76,26 70,92 26,92' -draw 'rectangle 12,14 84,24' -draw 'rectangle 38,6 58,14' \
   -stroke '#ffffff' -strokewidth 5 -draw 'line 36,38 38,82' -draw 'line 48,38 48,82' -draw 'line 60,38 58,82'
-# 145 Connect, 146 Disconnect: a plug that meets or leaves its socket.
+# 145 Connect, 146 Disconnect: a plug in its socket, and a plug pulled out.
 draw connect 24 -fill '#2e9e3a' -stroke '#1c6b25' -strokewidth 4 \
-  -draw 'roundrectangle 8,34 48,62 6,6' -draw 'roundrectangle 48,34 88,62 6,6' \
-  -stroke '#ffffff' -strokewidth 6 -draw 'line 20,48 76,48'
+  -draw 'roundrectangle 14,30 50,66 6,6' -draw 'rectangle 50,36 62,42' -draw 'rectangle 50,54 62,60' \
+  -fill '#55606b' -stroke '#3a424a' -draw 'roundrectangle 60,24 86,72 5,5' \
+  -fill none -stroke '#1c6b25' -strokewidth 7 -draw 'stroke-linecap round line 14,48 4,48'
 draw disconnect 24 -fill '#c62828' -stroke '#8e1b1b' -strokewidth 4 \
-  -draw 'roundrectangle 4,34 38,62 6,6' -draw 'roundrectangle 58,34 92,62 6,6' \
-  -stroke '#8e1b1b' -strokewidth 6 -draw 'line 38,44 48,44' -draw 'line 38,52 48,52'
+  -draw 'roundrectangle 6,30 38,66 6,6' -draw 'rectangle 38,36 50,42' -draw 'rectangle 38,54 50,60' \
+  -fill '#55606b' -stroke '#3a424a' -draw 'roundrectangle 66,24 92,72 5,5' \
+  -fill none -stroke '#c62828' -strokewidth 6 -draw 'stroke-linecap round line 54,22 62,30' \
+  -draw 'stroke-linecap round line 54,74 62,66' -draw 'stroke-linecap round line 58,48 64,48'
 # 142 sort ascending (a triangle pointing down), 143 sort descending (pointing up).
 convert -size 15x15 xc:none -fill '#f0f0f0' -stroke '#606060' -strokewidth 1 \
   -draw 'polygon 2,4 12,4 7,11' PNG32:sort-ascending.png

@@ -122,11 +122,15 @@ TEST_F(MainWindowTest, TheMessageListHasItsColumns)
     auto* list = Find<CSortListCtrl>("messageList");
     ASSERT_EQ(list->columnCount(), 5);
     const QStringList headings = {"From", "Subject", "To", "Date", "Size"};
-    const std::vector<int> widths = {185, 70, 120, 120, 65};
-    for (int column = 0; column < 5; ++column) {
+    for (int column = 0; column < 5; ++column)
         EXPECT_EQ(list->headerItem()->text(column), headings[column]);
-        EXPECT_EQ(list->columnWidth(column), widths[static_cast<std::size_t>(column)]);
-    }
+    EXPECT_EQ(list->columnWidth(0), 185);
+    EXPECT_EQ(list->columnWidth(1), 70);
+    EXPECT_EQ(list->columnWidth(2), 120);
+    // A date or a size is never cut, whatever the font.
+    const QFontMetrics metrics = list->fontMetrics();
+    EXPECT_GE(list->columnWidth(3), std::max(120, metrics.horizontalAdvance(QStringLiteral("12/31/2024 12:59 PM"))));
+    EXPECT_GE(list->columnWidth(4), std::max(65, metrics.horizontalAdvance(QStringLiteral("99999 KB"))));
     EXPECT_TRUE(Qt::Alignment(list->headerItem()->textAlignment(4)).testFlag(Qt::AlignRight));
     EXPECT_EQ(list->selectionMode(), QAbstractItemView::ExtendedSelection);
     EXPECT_EQ(list->selectionBehavior(), QAbstractItemView::SelectRows);
@@ -166,10 +170,37 @@ TEST_F(MainWindowTest, ResizingKeepsTheLogPanesHeightAndTheMinimumSize)
         EXPECT_EQ(pane->height(), height);
     }
     EXPECT_GT(list->height(), listHeight);
+    // The subject takes the width the window gives the list.
+    const int subject = list->columnWidth(1);
+    m_pWindow->resize(m_pWindow->width() + 200, m_pWindow->height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->columnWidth(1), subject + 200);
     m_pWindow->resize(100, 100);
     QCoreApplication::processEvents();
     EXPECT_GE(m_pWindow->width(), 580);
     EXPECT_GE(m_pWindow->height(), 300);
+}
+
+TEST_F(MainWindowTest, TabGoesThroughTheControlsInTheirVisualOrder)
+{
+    CDialogSeams seams;
+    seams.m_runAccountDialog = [](QWidget*, CAccount&, CRuleList&) { return false; };
+    OpenWindow({QStringLiteral("zolvane")}, std::move(seams));
+    m_pWindow->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow.get()));
+    QStringList order;
+    QWidget* first = Find<QWidget>("newAccountButton");
+    for (QWidget* widget = first; order.size() < 30; widget = widget->nextInFocusChain()) {
+        if (widget->isVisible() && widget->focusPolicy() & Qt::TabFocus && !widget->objectName().isEmpty())
+            order.append(widget->objectName());
+        if (widget->nextInFocusChain() == first)
+            break;
+    }
+    EXPECT_EQ(order.mid(0, 16), (QStringList{"newAccountButton", "editAccountButton", "deleteAccountButton",
+                                             "accountBox", "checkAccountButton", "checkAllButton",
+                                             "cancelCheckButton", "viewLogButton", "preferencesButton",
+                                             "helpButton", "selectAllButton", "unselectAllButton",
+                                             "deleteSelectedButton", "connectButton", "messageList", "logEdit"}));
 }
 
 TEST_F(MainWindowTest, HelpOpensThePageBesideTheProgramAtItsContext)

@@ -26,3 +26,10 @@ set_tests_properties(${ZOLVANE_UI_WINDOW_TESTS} PROPERTIES
   LABELS ui
   TIMEOUT 120
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC;LANG=C.UTF-8")
+
+# Pictures of the main window against a real server, for a person to look
+# at (not a test):
+#   xvfb-run -a build/tests/ui/window_screenshots PROGRAM_FOLDER OUT_FOLDER
+add_executable(window_screenshots WindowScreenshots.cpp)
+target_compile_options(window_screenshots PRIVATE ${ZOLVANE_WARNINGS})
+target_link_libraries(window_screenshots PRIVATE zolvane_ui)

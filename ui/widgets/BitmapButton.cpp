@@ -11,6 +11,7 @@ CBitmapButton::CBitmapButton(int bitmapId, const QString& caption, QWidget* pare
     setIconSize(QSize(kIconSize, kIconSize));
     setToolButtonStyle(Qt::ToolButtonIconOnly);
     setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     SetBitmap(bitmapId, caption);
 }
 
