@@ -30,6 +30,7 @@ target_compile_options(dialog_screenshots PRIVATE ${ZOLVANE_WARNINGS})
 target_link_libraries(dialog_screenshots PRIVATE zolvane_ui)
 
 # The dialogs as the main window opens them, on the window tests' fixture.
+find_package(Qt6 REQUIRED COMPONENTS Test)
 add_executable(dialog_window_tests
   ${CMAKE_CURRENT_LIST_DIR}/UiTestMain.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WindowFixture.cpp

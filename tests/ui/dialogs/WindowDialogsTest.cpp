@@ -400,6 +400,22 @@ TEST_F(WindowDialogsTest, AddMessageRuleProposesTheRowAndSavesTheRules)
     EXPECT_EQ(rules[0]->m_nAccountId, 2u);
 }
 
+TEST_F(WindowDialogsTest, ALongSenderIsProposedCutToItsField)
+{
+    OpenOnOneAccount();
+    const std::string sender = "Sender <" + std::string(120, 'x') + "@example.com>";
+    List()->InsertRow(0, {QString::fromStdString(sender), "Subject", "to@example.com", "01/02/2003 09:00 PM", "1 KB"}, 0);
+    SelectRow(0);
+    QString proposed;
+    CWhenModal sheet(CWhenModal::For<CPPageRules>([&proposed](CPPageRules& rule) {
+        proposed = rule.findChild<QLineEdit*>("fromEdit")->text();
+        rule.reject();
+    }));
+    RunMenuCommand("addMessageRuleAction");
+    ASSERT_TRUE(sheet.Ran());
+    EXPECT_EQ(proposed.toStdString(), sender.substr(0, 99));
+}
+
 TEST_F(WindowDialogsTest, AddMessageRuleCancelledStillWritesTheRules)
 {
     OpenOnOneAccount();
