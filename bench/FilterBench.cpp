@@ -187,7 +187,7 @@ struct TextCondition
     const char* value;
 };
 
-struct RuleSpec
+struct RuleOutline
 {
     const char* title;
     std::vector<TextCondition> texts;
@@ -197,9 +197,9 @@ struct RuleSpec
     std::int32_t days = 0;
 };
 
-const std::vector<RuleSpec>& RuleSpecs()
+const std::vector<RuleOutline>& RuleOutlines()
 {
-    static const std::vector<RuleSpec> specs = {
+    static const std::vector<RuleOutline> outlines = {
         {"Casino", {{FROM, OP_CONTAINS, N, "@casino-royal.example"}}},
         {"Lottery", {{FROM, OP_CONTAINS, N, "lottery"}}},
         {"Spam domains", {{FROM, OP_CONTAINS, W, "*@*.spam.example"}}},
@@ -255,7 +255,7 @@ const std::vector<RuleSpec>& RuleSpecs()
         {"Tiny unsubscribes", {{BODY, OP_CONTAINS, N, "unsubscribe"}}, OP_LESS, 2},
         {"Empty small", {{SUBJECT, OP_NOTCONTAINS, N, "a"}}, OP_EQUALS, 0},
     };
-    return specs;
+    return outlines;
 }
 
 // Where a text condition of each field lives in the record.
@@ -290,23 +290,23 @@ CRuleList MakeRules()
 {
     auto account = CAccount::CreateNew(kAccountId);
     CRuleList rules;
-    for (const auto& spec : RuleSpecs()) {
+    for (const auto& outline : RuleOutlines()) {
         auto rule = CMessageRule::CreateNew(*account);
-        SetRuleText(rule->m_szTitle, spec.title);
-        for (const auto& text : spec.texts) {
+        SetRuleText(rule->m_szTitle, outline.title);
+        for (const auto& text : outline.texts) {
             const FieldMembers& members = kFieldMembers[text.field];
             (*rule).*members.op = static_cast<std::uint8_t>(text.op);
             (*rule).*members.flags = text.flags;
             SetValue(*rule, text.field, text.value);
         }
-        if (spec.sizeOp != 0) {
-            rule->m_nSizeOp = static_cast<std::uint8_t>(spec.sizeOp);
-            rule->m_nSizeKB = spec.sizeKB;
+        if (outline.sizeOp != 0) {
+            rule->m_nSizeOp = static_cast<std::uint8_t>(outline.sizeOp);
+            rule->m_nSizeKB = outline.sizeKB;
             rule->m_dwSizeFlags = COND_ENABLED;
         }
-        if (spec.dateOp != 0) {
-            rule->m_nDateOp = static_cast<std::uint8_t>(spec.dateOp);
-            rule->m_nDays = spec.days;
+        if (outline.dateOp != 0) {
+            rule->m_nDateOp = static_cast<std::uint8_t>(outline.dateOp);
+            rule->m_nDays = outline.days;
             rule->m_dwDateFlags = COND_ENABLED;
         }
         rules.push_back(std::move(rule));
