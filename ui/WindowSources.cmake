@@ -28,4 +28,5 @@ list(APPEND ZOLVANE_WINDOW_SOURCES
   ZolvaneDlgSession.cpp
   ZolvaneDlgMessages.cpp
   ZolvaneApp.cpp
+  QuitOnSignal.cpp
 )

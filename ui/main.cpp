@@ -1,4 +1,5 @@
 #include "ui/DialogWiring.h"
+#include "ui/QuitOnSignal.h"
 #include "ui/ZolvaneApp.h"
 
 #include <QApplication>
@@ -10,6 +11,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(ZOLVANE_VERSION));
     // Closing or hiding the window does not end the program: Exit does.
     QApplication::setQuitOnLastWindowClosed(false);
+    CQuitOnSignal endOnSignal;
+    QObject::connect(&endOnSignal, &CQuitOnSignal::Signalled, &application, &QCoreApplication::quit);
     CZolvaneApp zolvane(application, MakeDialogSeams());
     if (!zolvane.InitInstance())
         return CZolvaneApp::kExitRefused;

@@ -16,9 +16,12 @@ add_executable(ui_window_tests
   LogEditTest.cpp
   MainWindowTest.cpp
   GroupSelectTest.cpp
+  ProgramTest.cpp
 )
 target_compile_options(ui_window_tests PRIVATE ${ZOLVANE_WARNINGS})
 target_link_libraries(ui_window_tests PRIVATE zolvane_ui zolvane_test_support Qt6::Test GTest::gtest)
+target_compile_definitions(ui_window_tests PRIVATE ZOLVANE_PROGRAM_PATH="$<TARGET_FILE:zolvane>")
+add_dependencies(ui_window_tests zolvane)
 # Listed from the sources, so that each test gets the whole environment (a
 # list); every test also makes its own runtime and configuration folders.
 gtest_add_tests(TARGET ui_window_tests TEST_PREFIX "ui." TEST_LIST ZOLVANE_UI_WINDOW_TESTS)
