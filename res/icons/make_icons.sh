@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 draw() { # name size draw-arguments...
   local name=$1 size=$2
   shift 2
-  convert -size 96x96 xc:none -strokewidth 6 "$@" -resize "${size}x${size}" "PNG32:${name}.png"
+  convert -size 96x96 xc:none -strokewidth 6 "$@" -resize "${size}x${size}" -define png:exclude-chunk=date,time "PNG32:${name}.png"
 }
 
 envelope=(-fill '#fdfdfd' -stroke '#3b5f8a' -draw 'roundrectangle 8,22 88,78 6,6'
@@ -74,6 +74,6 @@ draw disconnect 24 -fill '#c62828' -stroke '#8e1b1b' -strokewidth 4 \
   -draw 'stroke-linecap round line 54,74 62,66' -draw 'stroke-linecap round line 58,48 64,48'
 # 142 sort ascending (a triangle pointing down), 143 sort descending (pointing up).
 convert -size 15x15 xc:none -fill '#f0f0f0' -stroke '#606060' -strokewidth 1 \
-  -draw 'polygon 2,4 12,4 7,11' PNG32:sort-ascending.png
+  -draw 'polygon 2,4 12,4 7,11' -define png:exclude-chunk=date,time PNG32:sort-ascending.png
 convert -size 15x15 xc:none -fill '#f0f0f0' -stroke '#606060' -strokewidth 1 \
-  -draw 'polygon 2,11 12,11 7,4' PNG32:sort-descending.png
+  -draw 'polygon 2,11 12,11 7,4' -define png:exclude-chunk=date,time PNG32:sort-descending.png
