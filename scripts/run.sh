@@ -47,3 +47,17 @@ echo "== Checking the account: zolvane-check --home $home_dir"
 
 echo
 echo "== The check's log: $home_dir/Logs/00000000.log"
+
+# With a display, the desktop program opens on the demo program folder as
+# well, while the private Dovecot still runs: its account can be connected
+# to, its remaining messages listed and checked by hand. The program keeps
+# Data/ and Logs/ beside itself, so it runs from a link (or copy) of
+# build/bin/zolvane placed in that folder; Dovecot stops once it is closed.
+# Without a display the demo ends with the headless check above.
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    echo
+    echo "== Starting the desktop program on $home_dir (close it to end the demo)"
+    ln -f "$build_dir/bin/zolvane" "$home_dir/zolvane" 2>/dev/null || cp -f "$build_dir/bin/zolvane" "$home_dir/zolvane"
+    cp -f "$build_dir/bin/zolvane.html" "$home_dir/zolvane.html"
+    "$home_dir/zolvane" || echo "run.sh: the desktop program ended with status $?" >&2
+fi
