@@ -2,6 +2,28 @@
 
 #include <QMenu>
 
+namespace {
+
+std::optional<bool>& AvailabilityOverride()
+{
+    static std::optional<bool> available;
+    return available;
+}
+
+} // namespace
+
+bool CTrayIcon::IsAvailable()
+{
+    if (AvailabilityOverride())
+        return *AvailabilityOverride();
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void CTrayIcon::OverrideAvailability(std::optional<bool> available)
+{
+    AvailabilityOverride() = available;
+}
+
 CTrayIcon::CTrayIcon(QObject* parent) : QObject(parent), m_pIcon(new QSystemTrayIcon(this))
 {
     m_pIcon->setObjectName(QStringLiteral("systemTrayIcon"));

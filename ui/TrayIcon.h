@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QSystemTrayIcon>
 
+#include <optional>
+
 class QMenu;
 
 // The program's icon in the notification area, from start-up to the end of
@@ -33,6 +35,11 @@ public:
     bool IsShown() const { return m_bShown; }
     QString Tip() const { return m_strTip; }
     QSystemTrayIcon* SystemTrayIcon() { return m_pIcon; }
+
+    // Whether the desktop has a notification area to put the icon in.
+    static bool IsAvailable();
+    // Tests decide the answer of IsAvailable; none gives the desktop's again.
+    static void OverrideAvailability(std::optional<bool> available);
 
 signals:
     // The mouse did something over the icon.

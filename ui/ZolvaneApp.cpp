@@ -40,7 +40,7 @@ bool CZolvaneApp::InitInstance()
     m_pMainWnd = std::make_unique<CZolvaneDlg>(m_application.arguments(), m_seams);
     QObject::connect(m_pMainWnd.get(), &CZolvaneDlg::QuitRequested, &m_application, &QCoreApplication::quit,
                      Qt::QueuedConnection);
-    m_pMainWnd->show();
+    m_pMainWnd->ShowAtStartUp();
     return true;
 }
 

@@ -87,7 +87,13 @@ void CZolvaneDlg::OnInitDialog(const QStringList& arguments)
     UpdateMessageControls(-1);
     UpdateAccountControls(!m_accounts.empty());
 
-    m_bShowAllowed = !arguments.mid(1).join(QLatin1Char(' ')).contains(QLatin1String(kTraySwitch));
+    // "/tray" anywhere in the arguments (the program's own path is no
+    // argument: a folder named "tray" does not count). Without a
+    // notification area to come back from, the window starts minimised
+    // instead of hidden.
+    const bool tray = arguments.mid(1).join(QLatin1Char(' ')).contains(QLatin1String(kTraySwitch));
+    m_bShowAllowed = !(tray && CTrayIcon::IsAvailable());
+    m_bStartMinimized = tray && !CTrayIcon::IsAvailable();
 
     RotateLogFile(GetLogPath(), kLogRotationLimitKB, CDateTime::Now());
     m_ui.m_pLogEdit->SetLogNumber(0);
@@ -306,6 +312,14 @@ void CZolvaneDlg::ApplyWhenIdle(std::function<void()> apply)
         m_idleActions.push_back(std::move(apply));
 }
 
+void CZolvaneDlg::ShowAtStartUp()
+{
+    if (m_bStartMinimized)
+        showMinimized();
+    else
+        show();
+}
+
 void CZolvaneDlg::setVisible(bool visible)
 {
     // Started with "/tray", the window stays hidden until the tray icon
@@ -318,10 +332,11 @@ void CZolvaneDlg::setVisible(bool visible)
 void CZolvaneDlg::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized) != 0) {
-        // Minimised, only the tray icon remains.
+    // Minimised, only the tray icon remains (when there is a notification
+    // area to bring the window back from).
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized) != 0 &&
+        CTrayIcon::IsAvailable())
         QMetaObject::invokeMethod(this, &QWidget::hide, Qt::QueuedConnection);
-    }
 }
 
 void CZolvaneDlg::closeEvent(QCloseEvent* event)

@@ -78,6 +78,9 @@ public:
     // Refills the account box and selects the account numbered accountId
     // (or keeps the position, or the first entry).
     void RebuildAccountBox(std::uint32_t accountId);
+    // Shows the window as start-up leaves it: shown, hidden ("/tray"), or
+    // minimised ("/tray" without a notification area).
+    void ShowAtStartUp();
     // Opens the help at a context number.
     void ShowHelp(int context);
 
@@ -175,6 +178,7 @@ private:
     CRuleList m_rules;
     CAccount* m_pCurrentAccount = nullptr;
     bool m_bShowAllowed = true;
+    bool m_bStartMinimized = false;
     CTrayIcon* m_pTrayIcon = nullptr;
     QMenu* m_pTrayMenu = nullptr;
     QTimer* m_pStartupCheckTimer = nullptr;

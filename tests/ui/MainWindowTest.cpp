@@ -1,4 +1,6 @@
 #include "storage/Folders.h"
+#include "storage/LogFile.h"
+#include "tests/ui/Pop3Scripts.h"
 #include "tests/ui/WindowFixture.h"
 #include "ui/LogEdit.h"
 #include "ui/SortListCtrl.h"
@@ -55,6 +57,73 @@ TEST_F(MainWindowTest, TheMinuteTimerRunsFromStartUp)
     EXPECT_EQ(minute->interval(), 60000);
     EXPECT_FALSE(minute->isSingleShot());
     EXPECT_FALSE(Find<QTimer>("startupCheckTimer")->isActive());
+}
+
+// A window on one account whose server is scripted.
+class TimerCheckTest : public WindowFixture
+{
+protected:
+    void Open(std::uint16_t port, std::uint16_t minutes)
+    {
+        CAccountList accounts;
+        accounts.push_back(MakeAccount(1, "One", port));
+        accounts[0]->m_nCheckMinutes = minutes;
+        WriteAccounts(accounts);
+        WriteSettings(PREF_CHECK_ON_STARTUP, 1);
+        OpenWindow();
+    }
+
+    QString Log() { return Find<CLogEdit>("logEdit")->toPlainText(); }
+};
+
+TEST_F(TimerCheckTest, TheStartUpCheckChecksEveryAccountSilently)
+{
+    CScriptedPop3Server server({CheckWithoutDeletions({})});
+    Open(server.Port(), 999);
+    auto* timer = Find<QTimer>("startupCheckTimer");
+    ASSERT_TRUE(timer->isActive());
+    m_pWindow->OnStartupCheckTimer();
+    EXPECT_FALSE(timer->isActive());
+    ASSERT_TRUE(WaitFor([this] { return !m_pWindow->IsBusy(); }));
+    EXPECT_TRUE(Log().contains(QStringLiteral("Connected to 'One' at ")));
+    EXPECT_TRUE(Log().contains(QStringLiteral("No mails waiting for you on the POP3 server\n")));
+    EXPECT_TRUE(Log().contains(QStringLiteral("Disconnected from 'One' at ")));
+    EXPECT_EQ(server.Accepted(), 1);
+}
+
+TEST_F(TimerCheckTest, EachMinuteChecksTheAccountsWhoseIntervalHasComeRound)
+{
+    CScriptedPop3Server server({CheckWithoutDeletions({})});
+    Open(server.Port(), 2);
+    m_pWindow->OnMinuteTimer();
+    EXPECT_FALSE(m_pWindow->IsBusy());
+    EXPECT_EQ(m_pWindow->Scheduler().MinuteCount(), 1);
+    m_pWindow->OnMinuteTimer();
+    ASSERT_TRUE(WaitFor([this] { return !m_pWindow->IsBusy(); }));
+    EXPECT_EQ(server.Accepted(), 1);
+    EXPECT_TRUE(Log().contains(QStringLiteral("Disconnected from 'One' at ")));
+}
+
+TEST_F(TimerCheckTest, ClosingDuringACheckLetsItEndAndSavesEverything)
+{
+    // The server answers slowly: the check still runs, sending notes, when
+    // the window closes.
+    CScriptedPop3Server::Script slow;
+    slow.Pause(300);
+    LogIn(slow, {});
+    slow.Pause(300).Expect("STAT\r\n").Send("+OK 0 0\r\n");
+    CScriptedPop3Server server({slow});
+    Open(server.Port(), 999);
+    Find<QAction>("checkAccountAction")->trigger();
+    ASSERT_TRUE(m_pWindow->IsBusy());
+    ASSERT_TRUE(WaitFor([&server] { return server.Accepted() == 1; }));
+    CloseWindow();
+    server.Finish();
+    EXPECT_EQ(server.Failures(), "");
+    EXPECT_NE(server.Received().find("STAT\r\nSTAT\r\nQUIT\r\n"), std::string::npos) << server.Received();
+    EXPECT_TRUE(ReadBytes(GetLogPath()).find("Disconnected from 'One' at ") != std::string::npos);
+    EXPECT_EQ(ReadSettings().m_nLastAccountId, 1U);
+    EXPECT_EQ(ReadAccounts().size(), 1U);
 }
 
 TEST_F(MainWindowTest, MenusHoldTheirCommandsInOrder)

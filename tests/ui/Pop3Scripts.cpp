@@ -61,17 +61,10 @@ CScriptedPop3Server::Script ManualSession(const std::vector<TestMessage>& messag
 
 CScriptedPop3Server::Script CheckWithoutDeletions(const std::vector<TestMessage>& messages)
 {
+    // The login and the listing; what the check reads after the headers
+    // (the bodies it needs) is left to the end of the script, which takes
+    // whatever comes and answers QUIT.
     CScriptedPop3Server::Script script;
     LogIn(script, messages);
-    script.Expect("STAT\r\n").Send(Stat(messages));
-    if (messages.empty())
-        return script;
-    script.Expect("LIST\r\n").Send(Listing(messages));
-    for (std::size_t i = 0; i < messages.size(); ++i) {
-        const std::string number = std::to_string(i + 1);
-        script.Expect("TOP " + number + " 0\r\n").Send("+OK\r\n" + HeaderOf(messages[i]) + "\r\n.\r\n");
-        script.Expect("RETR " + number + "\r\n")
-            .Send("+OK\r\n" + HeaderOf(messages[i]) + "\r\nbody " + number + "\r\n.\r\n");
-    }
-    return script;
+    return ListHeaders(script, messages);
 }

@@ -24,5 +24,6 @@ CScriptedPop3Server::Script& ListHeaders(CScriptedPop3Server::Script& script,
                                          const std::vector<TestMessage>& messages);
 // Connect and the listing of every header.
 CScriptedPop3Server::Script ManualSession(const std::vector<TestMessage>& messages);
-// A check: login, the listing with bodies (TOP and RETR), no deletion.
+// A check that deletes nothing: the login and the headers; a body asked
+// for afterwards goes unanswered.
 CScriptedPop3Server::Script CheckWithoutDeletions(const std::vector<TestMessage>& messages);

@@ -107,6 +107,26 @@ TEST_F(TrayIconTest, TheCloseBoxEndsTheProgramInsteadOfHiding)
     EXPECT_EQ(quit.count(), 1);
 }
 
+TEST_F(TrayIconTest, WithoutANotificationAreaTheTraySwitchMinimisesAndMinimisingKeepsTheWindow)
+{
+    CTrayIcon::OverrideAvailability(false);
+    Open({QStringLiteral("zolvane"), QStringLiteral("/tray")});
+    EXPECT_TRUE(m_pWindow->IsShowAllowed());
+    m_pWindow->ShowAtStartUp();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow.get()));
+    EXPECT_TRUE(m_pWindow->isMinimized());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_pWindow->isVisible());
+}
+
+TEST_F(TrayIconTest, WithANotificationAreaTheTraySwitchStartsHidden)
+{
+    Open({QStringLiteral("zolvane"), QStringLiteral("/tray")});
+    m_pWindow->ShowAtStartUp();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(m_pWindow->isVisible());
+}
+
 TEST(TrayIcon, NothingIsShownWithoutAnIconAndLongTipsAreCut)
 {
     CTrayIcon tray;

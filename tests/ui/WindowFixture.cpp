@@ -4,6 +4,7 @@
 #include "storage/Folders.h"
 #include "storage/RecordFile.h"
 #include "ui/DesktopOpener.h"
+#include "ui/TrayIcon.h"
 #include "ui/widgets/FileDialogEx.h"
 
 #include <QApplication>
@@ -48,6 +49,8 @@ void WindowFixture::SetUp()
         m_opened.push_back(url);
         return true;
     });
+    // The desktop of the tests has a notification area.
+    CTrayIcon::OverrideAvailability(true);
     CFileDialogEx::SetHandler([this](const CFileDialogEx::Request&) {
         ++m_nSaveDialogs;
         return m_strSavePath;
@@ -60,6 +63,7 @@ void WindowFixture::TearDown()
     CMessageBox::SetHandler({});
     CDesktopOpener::SetHandler({});
     CFileDialogEx::SetHandler({});
+    CTrayIcon::OverrideAvailability(std::nullopt);
     SetProgramFolder("");
     std::error_code error;
     std::filesystem::remove_all(m_home, error);
