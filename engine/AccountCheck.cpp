@@ -13,7 +13,9 @@
 
 namespace {
 
-constexpr int kWithBodies = 0;
+// A check lists headers only; a message is downloaded whole only when
+// judging it reads its body.
+constexpr int kHeadersOnly = -1;
 
 std::string Text(const char* field, std::size_t size)
 {
@@ -39,7 +41,13 @@ std::vector<std::uint32_t> JudgeMessages(CJobParams& params, CMailbox& mailbox, 
     for (auto& header : headers) {
         ++position;
         params.Send(CProgressNote::Make(PN_CHECK_PROGRESS, position, total));
-        const CMessageVerdict verdict = EvaluateMessage(context, *header);
+        const int index = header->m_nIndex;
+        // The downloaded text lives only while this message is judged.
+        const CMessageVerdict verdict = EvaluateMessage(context, *header, [&mailbox, index] {
+            CMessageText text;
+            mailbox.FetchMessageText(index, text);
+            return text.GetBody();
+        });
         if (verdict.m_bDelete) {
             selected.push_back(static_cast<std::uint32_t>(header->m_nIndex));
             header->m_nIndex = -1;
@@ -56,7 +64,7 @@ std::vector<std::uint32_t> JudgeMessages(CJobParams& params, CMailbox& mailbox, 
 void CheckConnected(CJobParams& params, CMailbox& mailbox)
 {
     CAccount& account = *params.m_pAccount;
-    mailbox.FetchAllHeaders(kWithBodies);
+    mailbox.FetchAllHeaders(kHeadersOnly);
     if (mailbox.GetMessageCount() != 0) {
         params.Send(CProgressNote::Make(PN_MAILBOX_STATS, mailbox.GetMessageCount(), mailbox.GetMailboxSize()));
         CFilterContext context(account, GetToday(), params.m_pbKeepRunning);

@@ -18,7 +18,10 @@ constexpr std::int64_t kSecondsPerDay = 86400;
 class CMessageTexts
 {
 public:
-    explicit CMessageTexts(const CMailHeader& header) : m_header(header) {}
+    CMessageTexts(const CMailHeader& header, const CBodySource& bodySource)
+        : m_header(header), m_bodySource(bodySource)
+    {
+    }
 
     CSearchText& From() { return Prepared(m_from, m_header.m_strFrom); }
     CSearchText& To() { return Prepared(m_to, m_header.m_strTo); }
@@ -28,7 +31,7 @@ public:
     CSearchText& Body()
     {
         if (!m_body)
-            m_body = m_header.m_text.GetBody();
+            m_body = m_bodySource ? m_bodySource() : m_header.m_text.GetBody();
         return Prepared(m_bodyText, *m_body);
     }
 
@@ -41,6 +44,7 @@ private:
     }
 
     const CMailHeader& m_header;
+    const CBodySource& m_bodySource;
     std::optional<std::string> m_body;
     std::optional<CSearchText> m_from;
     std::optional<CSearchText> m_to;
@@ -129,9 +133,9 @@ bool FilterListSelects(const CFilterContext& context, CMessageTexts& texts)
 
 } // namespace
 
-CMessageVerdict EvaluateMessage(CFilterContext& context, const CMailHeader& header)
+CMessageVerdict EvaluateMessage(CFilterContext& context, const CMailHeader& header, const CBodySource& bodySource)
 {
-    CMessageTexts texts(header);
+    CMessageTexts texts(header, bodySource);
     const std::string_view from = texts.From().GetLower();
     if (ListContains(from, context.GetWhiteList()))
         return {};

@@ -3,6 +3,7 @@
 #include "platform/DateTime.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class CFilterContext;
@@ -19,10 +20,16 @@ struct CMessageVerdict
 inline constexpr const char* kReasonBlackListed = "Black Listed";
 inline constexpr const char* kReasonFilteredList = "Filtered List";
 
+// Where the body of a message comes from when judging needs it: called at
+// most once per message, and only when a test actually reads the body.
+using CBodySource = std::function<std::string()>;
+
 // Judges a message: a white-listed sender stays; then the black list, the
 // filter list (Subject, then body) and the rules in order, the first hit
-// deciding. Never fails: what cannot be tested does not match.
-CMessageVerdict EvaluateMessage(CFilterContext& context, const CMailHeader& header);
+// deciding. Never fails: what cannot be tested does not match. The body is
+// the header's message text, or what bodySource gives when there is one.
+CMessageVerdict EvaluateMessage(CFilterContext& context, const CMailHeader& header,
+                                const CBodySource& bodySource = {});
 // The SIZE test: sizeKB below, above or equal to valueKB for OP_LESS,
 // OP_GREATER, OP_EQUALS; false for any other code.
 bool CompareSize(std::int32_t sizeKB, int op, std::int32_t valueKB);

@@ -144,6 +144,16 @@ void CMailbox::DeleteMessages(const std::vector<std::uint32_t>& indexes)
     }
 }
 
+bool CMailbox::FetchMessageText(int index, CMessageText& out)
+{
+    try {
+        return m_session.Retr(index + 1, out);
+    } catch (const std::exception&) {
+        out.Clear();
+        return false;
+    }
+}
+
 std::string CMailbox::GetHeaderText(int index)
 {
     CMessageText text;

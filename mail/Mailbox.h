@@ -52,6 +52,9 @@ public:
     // Marks the messages (zero-based indexes) deleted, the last one first,
     // pacing itself and keeping the session alive; sends a kind-5 note.
     void DeleteMessages(const std::vector<std::uint32_t>& indexes);
+    // The whole text of a message (RETR) into out; false, with out empty,
+    // when the server does not give it.
+    bool FetchMessageText(int index, CMessageText& out);
     // The header part of a message; empty on failure.
     std::string GetHeaderText(int index);
     // The body of a message, or empty without any command when sizeKB is

@@ -2,6 +2,8 @@
 #include "engine/CheckJob.h"
 #include "engine/MemoryMessageList.h"
 #include "filter/AddressLists.h"
+#include "filter/FilterContext.h"
+#include "filter/RuleEvaluation.h"
 #include "storage/Databases.h"
 #include "storage/RecordFile.h"
 #include "tests/storage/StorageFixture.h"
@@ -37,8 +39,9 @@ std::string HeaderOf(const Message& message)
            "\r\nDate: Tue, 15 Nov 1994 08:12:31 -0500\r\n";
 }
 
-// Login, NOOP and STAT of the connection, then the listing with bodies of
-// the first `fetched` messages.
+// Login, NOOP and STAT of the connection, then the headers of the first
+// `fetched` messages. Nothing in these checks reads a body, so no message is
+// downloaded whole.
 Script Listing(std::size_t fetched, std::size_t count = kMessages.size())
 {
     std::uint32_t total = 0;
@@ -66,8 +69,6 @@ Script Listing(std::size_t fetched, std::size_t count = kMessages.size())
     for (std::size_t i = 0; i < fetched; ++i) {
         const std::string number = std::to_string(i + 1);
         script.Expect("TOP " + number + " 0\r\n").Send("+OK\r\n" + HeaderOf(kMessages[i]) + "\r\n.\r\n");
-        script.Expect("RETR " + number + "\r\n")
-            .Send("+OK\r\n" + HeaderOf(kMessages[i]) + "\r\nbody " + number + "\r\n.\r\n");
     }
     return script;
 }
@@ -318,3 +319,153 @@ TEST(DeletionLogLine, PutsTheTextsInUnchangedAndMarksAnInvalidDate)
               "Delelted:  FROM: a;b c; \tSUBJECT: x; y; \tTO: t@x; \tDATE: Invalid DateTime; \tSIZE: 4 kb; \tRULE: "
               "Rule; one\n");
 }
+
+namespace {
+
+enum class Download { none, given, refused };
+
+struct BodyRow
+{
+    const char* name;
+    bool filterList;
+    const char* from;
+    const char* subject;
+    const char* body;
+    Download download;
+    const char* reason; // nullptr: the message stays
+};
+
+void PrintTo(const BodyRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+// One message, judged with the lists and three rules: "Body rule" (FROM
+// contains "@shop" and BODY contains "discount"), "Subject rule" (SUBJECT
+// contains "invoice") and "Letters" (FROM contains "@letters" and BODY does
+// not contain "unsubscribe").
+class LazyBodyTest : public CheckEngineTest, public ::testing::WithParamInterface<BodyRow>
+{
+protected:
+    void SetUp() override
+    {
+        CheckEngineTest::SetUp();
+        WriteBytes(GetListPath(kFilterList, 5), "casino\r\n");
+        CRuleList rules;
+        AddRule(rules, "Body rule", [](CMessageRule& rule) {
+            SetRuleText(rule.m_szFrom, "@shop");
+            rule.m_dwFromFlags |= COND_ENABLED;
+            SetRuleText(rule.m_szBody, "discount");
+            rule.m_nBodyOp = OP_CONTAINS;
+            rule.m_dwBodyFlags |= COND_ENABLED;
+        });
+        AddRule(rules, "Subject rule", [](CMessageRule& rule) {
+            SetRuleText(rule.m_szSubject, "invoice");
+            rule.m_dwSubjectFlags |= COND_ENABLED;
+        });
+        AddRule(rules, "Letters", [](CMessageRule& rule) {
+            SetRuleText(rule.m_szFrom, "@letters");
+            rule.m_dwFromFlags |= COND_ENABLED;
+            SetRuleText(rule.m_szBody, "unsubscribe");
+            rule.m_nBodyOp = OP_NOTCONTAINS;
+            rule.m_dwBodyFlags |= COND_ENABLED;
+        });
+        std::string error;
+        ASSERT_TRUE(TransferRules(rules, DB_SAVE, error)) << error;
+    }
+
+    template <class Edit>
+    void AddRule(CRuleList& rules, const char* title, Edit edit)
+    {
+        auto rule = CMessageRule::CreateNew(*m_account);
+        SetRuleText(rule->m_szTitle, title);
+        edit(*rule);
+        rules.push_back(std::move(rule));
+    }
+};
+
+} // namespace
+
+TEST_P(LazyBodyTest, DownloadsAMessageOnlyWhenJudgingReadsItsBody)
+{
+    const BodyRow& row = GetParam();
+    if (row.filterList)
+        m_account->m_dwOptions |= ACCOUNT_USE_FILTERLIST;
+    const std::string header = std::string("From: ") + row.from + "\r\nTo: joe@example.com\r\nSubject: " +
+                               row.subject + "\r\nDate: Tue, 15 Nov 1994 08:12:31 -0500\r\n";
+    Script script = Script()
+                        .Send("+OK ready\r\n")
+                        .Expect("USER joe\r\n")
+                        .Send("+OK\r\n")
+                        .Expect("PASS secret\r\n")
+                        .Send("+OK\r\n")
+                        .Expect("NOOP\r\n")
+                        .Send("+OK\r\n")
+                        .Expect("STAT\r\n")
+                        .Send("+OK 1 600\r\n")
+                        .Expect("STAT\r\n")
+                        .Send("+OK 1 600\r\n")
+                        .Expect("LIST\r\n")
+                        .Send("+OK\r\n1 600\r\n.\r\n")
+                        .Expect("TOP 1 0\r\n")
+                        .Send("+OK\r\n" + header + "\r\n.\r\n");
+    if (row.download == Download::given)
+        script.Expect("RETR 1\r\n").Send("+OK\r\n" + header + "\r\n" + row.body + "\r\n.\r\n");
+    if (row.download == Download::refused)
+        script.Expect("RETR 1\r\n").Send("-ERR no such message\r\n");
+    if (row.reason != nullptr)
+        script.Expect("DELE 1\r\n").Send("+OK\r\n");
+    script.Expect("QUIT\r\n").Send("+OK\r\n");
+    CScriptedPop3Server server({script});
+    CRecordingNoteReceiver notes;
+    RunJob(server, notes, true);
+    EXPECT_EQ(server.Failures(), "");
+
+    std::vector<std::string> logged;
+    for (const auto& entry : notes.Entries()) {
+        if (entry.note.m_nKind == PN_LOG_TEXT)
+            logged.push_back(entry.note.m_strText.value_or(""));
+    }
+    // Judged with the whole message at hand from the start, the verdict is
+    // the same.
+    CMessageText headerText;
+    headerText.SetText(header);
+    CMailHeader whole(0, 600, headerText);
+    if (row.download == Download::given)
+        whole.m_text.SetText(header + "\r\n" + row.body);
+    CFilterContext context(*m_account, GetToday());
+    context.LoadLists();
+    std::string error;
+    ASSERT_TRUE(context.LoadRules(error)) << error;
+    const CMessageVerdict verdict = EvaluateMessage(context, whole);
+    EXPECT_EQ(verdict.m_bDelete, row.reason != nullptr);
+    EXPECT_EQ(verdict.m_strReason, row.reason == nullptr ? "" : row.reason);
+    if (row.reason == nullptr) {
+        EXPECT_TRUE(logged.empty());
+        return;
+    }
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0], LogLine({row.from, row.subject, 600}, 0, row.reason));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LazyBodyTest,
+    ::testing::Values(
+        BodyRow{"WhiteListed", true, "friend@junk.example", "casino night", "", Download::none, nullptr},
+        BodyRow{"BlackListed", true, "deals@junk.example", "hello", "", Download::none, "Black Listed"},
+        BodyRow{"SubjectKeyword", true, "a@b.example", "Casino bonus", "", Download::none, "Filtered List"},
+        BodyRow{"BodyKeyword", true, "a@b.example", "Weekly", "a casino inside", Download::given, "Filtered List"},
+        BodyRow{"KeywordListReadsEveryBody", true, "a@b.example", "Weekly", "nothing here", Download::given,
+                nullptr},
+        BodyRow{"RuleWithoutBody", false, "x@y.example", "Your invoice", "", Download::none, "Subject rule"},
+        BodyRow{"BodyRuleWhoseHeaderFails", false, "x@y.example", "Hi", "", Download::none, nullptr},
+        BodyRow{"BodyRuleWhoseHeaderHolds", false, "sales@shop.example", "Hi", "big discount", Download::given,
+                "Body rule"},
+        BodyRow{"BodyReadOnceForListAndRule", true, "sales@shop.example", "Hi", "big discount", Download::given,
+                "Body rule"},
+        // An empty body satisfies no BODY condition, not even "Does not contain".
+        BodyRow{"FailedDownloadIsAnEmptyBody", false, "news@letters.example", "Weekly", "", Download::refused,
+                nullptr},
+        BodyRow{"DownloadedBodyWithoutTheText", false, "news@letters.example", "Weekly", "no link here",
+                Download::given, "Letters"}),
+    [](const auto& info) { return std::string(info.param.name); });
