@@ -23,6 +23,7 @@ list(APPEND ZOLVANE_WINDOW_SOURCES
   DialogWiring.cpp
   ZolvaneDlgUi.cpp
   ZolvaneDlg.cpp
+  ZolvaneDlgShell.cpp
   ZolvaneDlgProgress.cpp
   ZolvaneDlgAccounts.cpp
   ZolvaneDlgSession.cpp

@@ -1,27 +1,21 @@
 #include "ui/ZolvaneDlg.h"
 
 #include "storage/Databases.h"
-#include "storage/Folders.h"
 #include "storage/LogFile.h"
 #include "storage/RecordFile.h"
 #include "ui/AccountBox.h"
-#include "ui/DesktopOpener.h"
 #include "ui/LogEdit.h"
 #include "ui/MessageBox.h"
-#include "ui/PreferencesDlg.h"
 #include "ui/ProgramResources.h"
 #include "ui/SortListCtrl.h"
 #include "ui/TextConversion.h"
 #include "ui/TrayIcon.h"
 #include "ui/WorkMarker.h"
-#include "ui/widgets/BitmapButton.h"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFont>
 #include <QMenu>
 #include <QShortcut>
-#include <QThread>
+#include <QToolButton>
 
 #include <algorithm>
 #include <thread>
@@ -30,7 +24,6 @@ namespace {
 
 constexpr int kInitialWidth = 760;
 constexpr int kInitialHeight = 560;
-constexpr const char* kHelpFileName = "zolvane.html";
 
 QIcon ProgramIcon()
 {
@@ -310,113 +303,4 @@ void CZolvaneDlg::ApplyWhenIdle(std::function<void()> apply)
         apply();
     else
         m_idleActions.push_back(std::move(apply));
-}
-
-void CZolvaneDlg::ShowAtStartUp()
-{
-    if (m_bStartMinimized)
-        showMinimized();
-    else
-        show();
-}
-
-void CZolvaneDlg::setVisible(bool visible)
-{
-    // Started with "/tray", the window stays hidden until the tray icon
-    // asks for it.
-    if (visible && !m_bShowAllowed)
-        return;
-    QMainWindow::setVisible(visible);
-}
-
-void CZolvaneDlg::changeEvent(QEvent* event)
-{
-    QMainWindow::changeEvent(event);
-    // Minimised, only the tray icon remains (when there is a notification
-    // area to bring the window back from).
-    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized) != 0 &&
-        CTrayIcon::IsAvailable())
-        QMetaObject::invokeMethod(this, &QWidget::hide, Qt::QueuedConnection);
-}
-
-void CZolvaneDlg::closeEvent(QCloseEvent* event)
-{
-    event->accept();
-    emit QuitRequested();
-}
-
-void CZolvaneDlg::OnExit()
-{
-    emit QuitRequested();
-}
-
-void CZolvaneDlg::OnShowWindow()
-{
-    m_bShowAllowed = true;
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    raise();
-    activateWindow();
-}
-
-void CZolvaneDlg::OnTrayNotify(QSystemTrayIcon::ActivationReason reason)
-{
-    if (reason == QSystemTrayIcon::Trigger)
-        OnShowWindow();
-}
-
-void CZolvaneDlg::OnStartupCheckTimer()
-{
-    m_pStartupCheckTimer->stop();
-    QueueWork([this] { m_pScheduler->CheckAccounts(-1, true); });
-}
-
-void CZolvaneDlg::OnMinuteTimer()
-{
-    QueueWork([this] { m_pScheduler->MinuteTick(); });
-}
-
-void CZolvaneDlg::OnNewAccountTimer()
-{
-    m_pNewAccountTimer->stop();
-    OnNewAccount();
-}
-
-void CZolvaneDlg::OnPreferences()
-{
-    CPreferencesDlg dialog(*m_pSettings, this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    std::string error;
-    if (!SaveSettings(m_settingsList, error))
-        CMessageBox::Show(this, ToQString(error), QMessageBox::Warning);
-}
-
-void CZolvaneDlg::OnViewLog()
-{
-    CLogEdit::ViewLogFile(0);
-}
-
-void CZolvaneDlg::ShowHelp(int context)
-{
-    // The help beside the program, at the context's anchor; no help file,
-    // no help.
-    const std::string path = GetProgramFolder() + "/" + kHelpFileName;
-    if (!FileExists(path))
-        return;
-    QUrl url = QUrl::fromLocalFile(ToQString(path));
-    if (context != kHelpContents)
-        url.setFragment(QString::number(context));
-    CDesktopOpener::Open(url);
-}
-
-void CZolvaneDlg::OnHelpContents()
-{
-    ShowHelp(kHelpContents);
-}
-
-void CZolvaneDlg::OnAbout()
-{
-    if (m_seams.m_runAboutDialog)
-        m_seams.m_runAboutDialog(this);
 }
