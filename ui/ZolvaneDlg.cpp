@@ -11,6 +11,7 @@
 #include "ui/TextConversion.h"
 #include "ui/TrayIcon.h"
 #include "ui/WorkMarker.h"
+#include "ui/widgets/BitmapButton.h"
 
 #include <QCoreApplication>
 #include <QMenu>
