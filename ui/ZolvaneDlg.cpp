@@ -240,6 +240,11 @@ void CZolvaneDlg::Shutdown()
     });
     WaitForWorker([&stopped] { return stopped.load(); });
     stopper.join();
+    // What waited for the worker (an account edit) is done now.
+    std::vector<std::function<void()>> actions;
+    actions.swap(m_idleActions);
+    for (auto& action : actions)
+        action();
 
     const auto selected = m_ui.m_pAccountBox->CurrentAccountId();
     m_pSettings->m_nLastAccountId = selected ? *selected : 0xFFFFFFFFu;

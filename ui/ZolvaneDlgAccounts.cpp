@@ -113,6 +113,9 @@ void CZolvaneDlg::OnDeleteAccount()
         int position = -1;
         if (FindAccount(m_accounts, accountId, &position) == nullptr)
             return;
+        // A manual session opened on it meanwhile keeps it.
+        if (m_mailbox.IsConnected() && m_pCurrentAccount != nullptr && m_pCurrentAccount->m_nAccountId == accountId)
+            return;
         m_pCurrentAccount = nullptr;
         m_pScheduler->SetCurrentAccount(nullptr);
         m_accounts.erase(m_accounts.begin() + position);

@@ -286,4 +286,21 @@ TEST_F(NewEditAccountTest, AnEditIsAppliedOnceACheckQueuedMeanwhileHasEnded)
     EXPECT_EQ(server.Failures(), "");
 }
 
+TEST_F(NewEditAccountTest, AnEditWaitingForACheckIsSavedWhenTheWindowCloses)
+{
+    CScriptedPop3Server server({SlowEmptyCheck()});
+    CDialogSeams seams = Seams();
+    auto dialog = seams.m_runAccountDialog;
+    seams.m_runAccountDialog = [this, dialog](QWidget* parent, CAccount& account, CRuleList& rules) {
+        m_pWindow->OnCheckAllAccounts();
+        return dialog(parent, account, rules);
+    };
+    Open({1}, 1, std::move(seams), server.Port());
+    m_strTitle = "Renamed";
+    Find<QToolButton>("editAccountButton")->click();
+    ASSERT_TRUE(m_pWindow->IsBusy());
+    CloseWindow();
+    EXPECT_EQ(std::string(ReadAccounts()[0]->m_szTitle), "Renamed");
+}
+
 } // namespace
