@@ -20,9 +20,12 @@
 // Dovecot also takes a plain login. The rules select nothing, so no check
 // deletes anything; every round asserts that. Each run happens in a child
 // process of its own, so that the peak resident size the kernel reports
-// belongs to that run alone. The report gives the median wall times, their
-// ratio and the peak sizes; it exits 0 whether or not the target is met,
-// and non-zero only when something failed.
+// belongs to that run alone, and so does the processor time (user and
+// system) that the kernel adds to this process's children: the client's
+// own cost, which other work on the machine does not change the way it
+// changes wall times. The report gives the median wall times, their ratio,
+// the median client processor times and the peak sizes; it exits 0 whether
+// or not the target is met, and non-zero only when something failed.
 
 #include "bench/CheckBenchHome.h"
 #include "bench/CheckNoteCounter.h"
@@ -36,6 +39,8 @@
 #include "storage/Databases.h"
 #include "storage/RecordFile.h"
 #include "tests/dovecot/TlsDovecot.h"
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -123,15 +128,36 @@ struct Round
 {
     Measured plain;
     Measured tls;
+    double plainCpu = 0; // seconds of processor time of the child, user and system
+    double tlsCpu = 0;
 };
+
+// Processor time of the children waited for so far.
+double ChildrenCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+bool MeasureVariant(const Variant& variant, long expectedCount, Measured& measured, double& cpu)
+{
+    const double before = ChildrenCpuSeconds();
+    if (!MeasureInChild([&] { return RunCheckAs(variant, expectedCount); }, kProgram, measured))
+        return false;
+    cpu = ChildrenCpuSeconds() - before;
+    return true;
+}
 
 bool MeasureRound(const CTlsDovecot& dovecot, const MailboxFacts& mailbox, Round& round)
 {
     const Variant plain{"in plain text", EConnectionSecurity::None, dovecot.StlsPort()};
     const Variant tls{"over implicit TLS", EConnectionSecurity::ImplicitTls, dovecot.TlsPort()};
-    return MeasureInChild([&] { return RunCheckAs(plain, mailbox.count); }, kProgram, round.plain) &&
-           MeasureInChild([&] { return RunCheckAs(tls, mailbox.count); }, kProgram, round.tls) &&
-           MailboxUnchanged(dovecot.Mail(), mailbox);
+    return MeasureVariant(plain, mailbox.count, round.plain, round.plainCpu) &&
+           MeasureVariant(tls, mailbox.count, round.tls, round.tlsCpu) && MailboxUnchanged(dovecot.Mail(), mailbox);
 }
 
 void PrintHeading(const CTlsDovecot& dovecot, const MailboxFacts& mailbox, const CCheckBenchHome& home)
@@ -180,6 +206,8 @@ int Run(const std::string& stateDir, int rounds)
 
     std::vector<double> plainTimes;
     std::vector<double> tlsTimes;
+    std::vector<double> plainCpu;
+    std::vector<double> tlsCpu;
     double plainPeak = 0;
     double tlsPeak = 0;
     for (int number = 1; number <= rounds; ++number) {
@@ -188,10 +216,14 @@ int Run(const std::string& stateDir, int rounds)
             return 1;
         plainTimes.push_back(round.plain.result.seconds);
         tlsTimes.push_back(round.tls.result.seconds);
+        plainCpu.push_back(round.plainCpu);
+        tlsCpu.push_back(round.tlsCpu);
         plainPeak = std::max(plainPeak, round.plain.peakMiB);
         tlsPeak = std::max(tlsPeak, round.tls.peakMiB);
-        std::printf("round %d/%d: (p) %.3f s, peak RSS %.1f MiB | (t) %.3f s, peak RSS %.1f MiB\n", number, rounds,
-                    round.plain.result.seconds, round.plain.peakMiB, round.tls.result.seconds, round.tls.peakMiB);
+        std::printf("round %d/%d: (p) %.3f s, cpu %.3f s, peak RSS %.1f MiB | (t) %.3f s, cpu %.3f s, peak RSS %.1f "
+                    "MiB\n",
+                    number, rounds, round.plain.result.seconds, round.plainCpu, round.plain.peakMiB,
+                    round.tls.result.seconds, round.tlsCpu, round.tls.peakMiB);
         std::fflush(stdout);
     }
     const double medianPlain = Median(plainTimes);
@@ -203,6 +235,8 @@ int Run(const std::string& stateDir, int rounds)
     std::printf("  median wall time (t) implicit TLS:  %.3f s  (%.1f MiB/s)\n", medianTls, mailbox.MiB() / medianTls);
     std::printf("  ratio t/p: %.3f  (target < %.2f: %s)\n", ratio, kRatioTarget,
                 ratio < kRatioTarget ? "met" : "NOT met");
+    std::printf("  median client processor time (user + system): (p) %.3f s, (t) %.3f s, ratio %.3f\n",
+                Median(plainCpu), Median(tlsCpu), Median(tlsCpu) / Median(plainCpu));
     std::printf("  peak RSS (p) plain text:   %.1f MiB\n", plainPeak);
     std::printf("  peak RSS (t) implicit TLS: %.1f MiB\n", tlsPeak);
     std::printf("  deletions: none in any check (STAT still %ld messages, %lld octets)\n", mailbox.count,
