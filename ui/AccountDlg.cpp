@@ -1,6 +1,8 @@
 #include "ui/AccountDlg.h"
 
 #include "filter/AddressLists.h"
+#include "mail/CertificateProbe.h"
+#include "storage/CertificatePin.h"
 #include "ui/DialogText.h"
 #include "ui/ListEditDlg.h"
 #include "ui/MessageBox.h"
@@ -9,7 +11,9 @@
 #include "ui/widgets/ClickLabel.h"
 #include "ui/widgets/GroupCheckBox.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -23,6 +27,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -40,6 +45,25 @@ constexpr int kRuleListHeight = 120;
 
 // Where a row keeps its rule's position in the collection.
 constexpr int kRulePositionRole = Qt::UserRole;
+
+// The drop-down's modes, in its order.
+constexpr EConnectionSecurity kSecurityModes[] = {EConnectionSecurity::None, EConnectionSecurity::Stls,
+                                                  EConnectionSecurity::ImplicitTls};
+
+// The probe that tests plug in; empty for the real one.
+CAccountDlg::CertificateProbe& PluggedProbe()
+{
+    static CAccountDlg::CertificateProbe probe;
+    return probe;
+}
+
+bool Probe(const std::string& host, int port, const CConnectionSecurity& security, CServerCertificate& certificate,
+           std::string& error)
+{
+    if (const auto& probe = PluggedProbe())
+        return probe(host, port, security, certificate, error);
+    return ProbeServerCertificate(host, port, security, certificate, error);
+}
 
 template <class Widget>
 Widget* Named(Widget* widget, const char* name)
@@ -69,6 +93,11 @@ void CopyIntoField(char (&field)[N], const QString& text)
 
 } // namespace
 
+void CAccountDlg::SetCertificateProbe(CertificateProbe probe)
+{
+    PluggedProbe() = std::move(probe);
+}
+
 CAccountDlg::CAccountDlg(CAccount& account, CRuleList& rules, QWidget* parent)
     : QDialog(parent), m_account(account), m_rules(rules)
 {
@@ -83,6 +112,13 @@ void CAccountDlg::BuildControls()
     m_pTitleEdit = Named(new QLineEdit(this), "titleEdit");
     m_pServerEdit = Named(new QLineEdit(this), "serverEdit");
     m_pPortEdit = NumberEdit(this, "portEdit", kPortLength);
+    // Made here, between the port and the login, for the tab order.
+    m_pSecurityCombo = Named(new QComboBox(this), "securityCombo");
+    for (const EConnectionSecurity mode : kSecurityModes)
+        m_pSecurityCombo->addItem(GetSecurityName(mode), static_cast<int>(mode));
+    m_pSecurityCombo->setToolTip("How the connection to the server is secured");
+    m_pCertificateButton = Named(new QPushButton("Trust certificate...", this), "acceptCertificateButton");
+    m_pCertificateButton->setToolTip("Connect to the server and accept its certificate when it cannot be verified");
     m_pLoginEdit = Named(new QLineEdit(this), "loginEdit");
     m_pPasswordEdit = Named(new QLineEdit(this), "passwordEdit");
     m_pPasswordEdit->setEchoMode(QLineEdit::Password);
@@ -103,7 +139,7 @@ void CAccountDlg::BuildControls()
     auto* remove = Named(new QPushButton("Delete", frame), "deleteRuleButton");
     auto* ok = Named(new QPushButton("OK", this), "okButton");
     // No default button: Enter in a box does not end the dialog.
-    for (QPushButton* button : {add, edit, remove, ok})
+    for (QPushButton* button : {add, edit, remove, ok, m_pCertificateButton})
         button->setAutoDefault(false);
     m_pUseRulesBox = Named(new CGroupCheckBox("Use Message Deletion Rules", frame), "useRulesCheckBox");
 
@@ -138,9 +174,17 @@ void CAccountDlg::BuildControls()
     server->addWidget(m_pServerEdit, 1);
     server->addWidget(new QLabel("Port", this));
     server->addWidget(m_pPortEdit);
+    auto* securityLabel = new QLabel("Security", this);
+    securityLabel->setBuddy(m_pSecurityCombo);
+    server->addWidget(securityLabel);
+    server->addWidget(m_pSecurityCombo);
+    auto* certificate = new QHBoxLayout;
+    certificate->addWidget(m_pCertificateButton);
+    certificate->addStretch(1);
     auto* boxes = new QFormLayout;
     boxes->addRow("Account Title", m_pTitleEdit);
     boxes->addRow("Server Name", server);
+    boxes->addRow("Certificate", certificate);
     boxes->addRow("Login Name", m_pLoginEdit);
     boxes->addRow("Password", m_pPasswordEdit);
     auto* layout = new QVBoxLayout(this);
@@ -153,6 +197,8 @@ void CAccountDlg::BuildControls()
     connect(edit, &QPushButton::clicked, this, &CAccountDlg::OnEditRule);
     connect(remove, &QPushButton::clicked, this, &CAccountDlg::OnDeleteRules);
     connect(ok, &QPushButton::clicked, this, &CAccountDlg::accept);
+    connect(m_pSecurityCombo, &QComboBox::currentIndexChanged, this, &CAccountDlg::OnSecurityChanged);
+    connect(m_pCertificateButton, &QPushButton::clicked, this, &CAccountDlg::OnAcceptCertificate);
     connect(m_pRulesList, &QListWidget::itemDoubleClicked, this, &CAccountDlg::OnEditRule);
     connect(m_pRulesList, &QListWidget::itemChanged, this, &CAccountDlg::OnRuleChecked);
     for (auto [box, label] : {std::pair{m_pBlackListBox, m_pBlackListLabel}, std::pair{m_pWhiteListBox, m_pWhiteListLabel},
@@ -174,6 +220,12 @@ void CAccountDlg::ShowAccount()
     m_pTitleEdit->setText(FieldToQString(m_account.m_szTitle));
     m_pServerEdit->setText(FieldToQString(m_account.m_szServer));
     m_pPortEdit->setText(QString::number(m_account.m_nPort));
+    {
+        // Showing the stored mode proposes no port.
+        const QSignalBlocker blocker(m_pSecurityCombo);
+        m_pSecurityCombo->setCurrentIndex(m_pSecurityCombo->findData(static_cast<int>(m_account.GetSecurity())));
+    }
+    m_pCertificateButton->setEnabled(SelectedSecurity() != EConnectionSecurity::None);
     m_pLoginEdit->setText(FieldToQString(m_account.m_szLogin));
     m_pPasswordEdit->setText(FieldToQString(m_account.m_szPassword));
     m_pMinutesEdit->setText(QString::number(m_account.m_nCheckMinutes));
@@ -286,6 +338,88 @@ void CAccountDlg::OnListLabelClicked(int controlId)
     editor.exec();
 }
 
+EConnectionSecurity CAccountDlg::SelectedSecurity() const
+{
+    const int value = m_pSecurityCombo->currentData().toInt();
+    for (const EConnectionSecurity mode : kSecurityModes) {
+        if (static_cast<int>(mode) == value)
+            return mode;
+    }
+    return EConnectionSecurity::None;
+}
+
+void CAccountDlg::OnSecurityChanged()
+{
+    const EConnectionSecurity mode = SelectedSecurity();
+    const QString text = m_pPortEdit->text();
+    const auto port = static_cast<std::uint32_t>(std::max(ReadNumber(text), 0));
+    const std::uint32_t proposed = ProposePort(mode, port);
+    // Only the usual ports, written as such, give way to another.
+    if (proposed != port && text == QString::number(port))
+        m_pPortEdit->setText(QString::number(proposed));
+    m_pCertificateButton->setEnabled(mode != EConnectionSecurity::None);
+}
+
+void CAccountDlg::OnAcceptCertificate()
+{
+    const EConnectionSecurity mode = SelectedSecurity();
+    if (mode == EConnectionSecurity::None)
+        return;
+    const QString host = m_pServerEdit->text().trimmed();
+    if (host.isEmpty()) {
+        CMessageBox::Show(this, "Please enter the name of your POP3 server", QMessageBox::Warning);
+        m_pServerEdit->setFocus();
+        return;
+    }
+    const int port = ReadNumberOfLast(m_pPortEdit->text(), kPortLength);
+    if (port < kLowestPort || port > kHighestPort) {
+        CMessageBox::Show(this, "Port Number must be between 1 and 65535", QMessageBox::Warning);
+        m_pPortEdit->setFocus();
+        return;
+    }
+
+    const CConnectionSecurity security(mode, LoadCertificatePin(m_account.m_nAccountId));
+    CServerCertificate certificate;
+    std::string error;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool connected = Probe(host.toStdString(), port, security, certificate, error);
+    QApplication::restoreOverrideCursor();
+
+    const QString where = host + ":" + QString::number(port);
+    using EVerdict = CServerCertificate::EVerdict;
+    if (connected) {
+        CMessageBox::Show(this,
+                          certificate.m_eVerdict == EVerdict::Pinned
+                              ? "The certificate of " + where + " is the one already accepted for this account."
+                              : "The certificate of " + where + " was verified. There is nothing to accept.",
+                          QMessageBox::Information);
+        return;
+    }
+    if ((certificate.m_eVerdict != EVerdict::NotVerified && certificate.m_eVerdict != EVerdict::PinMismatch) ||
+        certificate.m_strFingerprint.empty()) {
+        CMessageBox::Show(this, "Could not try the certificate of " + where + ":\n" + QString::fromStdString(error),
+                          QMessageBox::Warning);
+        return;
+    }
+
+    const std::string& reason = certificate.m_strReason.empty() ? error : certificate.m_strReason;
+    QString question = certificate.m_eVerdict == EVerdict::PinMismatch
+                           ? "The certificate of " + where + " differs from the one accepted for this account"
+                           : "The certificate of " + where + " could not be verified";
+    question += ":\n" + QString::fromStdString(reason) + "\n\nSHA-256 fingerprint:\n" +
+                QString::fromStdString(certificate.m_strFingerprint) +
+                "\n\nCompare it with the one your mail provider gives. Accept this certificate for this account? "
+                "From then on only this certificate is accepted for it.";
+    if (!CMessageBox::AskYesNo(this, question))
+        return;
+    if (!SaveCertificatePin(m_account.m_nAccountId, certificate.m_strFingerprint, error)) {
+        CMessageBox::Show(this, "The certificate could not be recorded:\n" + QString::fromStdString(error),
+                          QMessageBox::Warning);
+        return;
+    }
+    CMessageBox::Show(this, "The certificate is now accepted for this account.", QMessageBox::Information);
+}
+
 QLineEdit* CAccountDlg::FindFault(QString& message) const
 {
     if (m_pTitleEdit->text().isEmpty()) {
@@ -335,6 +469,7 @@ void CAccountDlg::StoreAccount()
     if (m_pFilterListBox->isChecked())
         options |= ACCOUNT_USE_FILTERLIST;
     m_account.m_dwOptions = options;
+    m_account.SetSecurity(SelectedSecurity());
     m_account.m_nCheckMinutes = static_cast<std::uint16_t>(ReadNumber(m_pMinutesEdit->text()));
 }
 

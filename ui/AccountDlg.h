@@ -1,16 +1,23 @@
 #pragma once
 
 #include "filter/MessageRule.h"
+#include "platform/ConnectionSecurity.h"
+#include "platform/ServerCertificate.h"
 #include "storage/Account.h"
 
 #include <QDialog>
 
+#include <functional>
+#include <string>
+
 class CClickLabel;
 class CGroupCheckBox;
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
+class QPushButton;
 
 // "Account Information": one POP3 account's title, server, port, login,
 // password, check interval and lists, and its deletion rules. The account
@@ -18,6 +25,13 @@ class QListWidgetItem;
 // check); the rule collection, shared by all accounts, is changed at once
 // by Add, Edit, Delete and the rows' check boxes, and stays changed after
 // Cancel. Enter does not end the dialog; Escape and the close box cancel.
+// The connection security (a drop-down beside the port) is stored in the
+// account's option bits on OK too; picking it proposes the mode's usual
+// port while the port box holds the other usual port. "Trust
+// certificate..." tries the server as the dialog shows it and, for a
+// certificate that fails verification, records the user's acceptance of
+// it (its SHA-256 fingerprint in the account's pin file) at once, on an
+// explicit Yes, whatever the dialog ends with.
 class CAccountDlg : public QDialog
 {
     Q_OBJECT
@@ -25,6 +39,15 @@ class CAccountDlg : public QDialog
 public:
     // The control ids of the "Edit." labels, which say which list to edit.
     enum : int { kBlackListLabelId = 1093, kWhiteListLabelId = 1094, kFilterListLabelId = 1096 };
+
+    // How "Trust certificate..." tries the server: ProbeServerCertificate
+    // of mail/CertificateProbe.h, which the dialog uses unless a test
+    // plugs in another through SetCertificateProbe.
+    using CertificateProbe = std::function<bool(const std::string& host, int port, const CConnectionSecurity& security,
+                                                CServerCertificate& certificate, std::string& error)>;
+    // From now on the dialogs try servers through probe; an empty probe
+    // restores ProbeServerCertificate.
+    static void SetCertificateProbe(CertificateProbe probe);
 
     CAccountDlg(CAccount& account, CRuleList& rules, QWidget* parent = nullptr);
 
@@ -51,6 +74,12 @@ private:
     void OnDeleteRules();
     void OnRuleChecked(QListWidgetItem* item);
     void OnListLabelClicked(int controlId);
+    // The mode the drop-down shows.
+    EConnectionSecurity SelectedSecurity() const;
+    // A new mode picked: proposes its port, and offers the certificate
+    // button only for a secured connection.
+    void OnSecurityChanged();
+    void OnAcceptCertificate();
     // The first box that fails its check, with its message; null when all pass.
     QLineEdit* FindFault(QString& message) const;
     void StoreAccount();
@@ -61,6 +90,8 @@ private:
     QLineEdit* m_pTitleEdit = nullptr;
     QLineEdit* m_pServerEdit = nullptr;
     QLineEdit* m_pPortEdit = nullptr;
+    QComboBox* m_pSecurityCombo = nullptr;
+    QPushButton* m_pCertificateButton = nullptr;
     QLineEdit* m_pLoginEdit = nullptr;
     QLineEdit* m_pPasswordEdit = nullptr;
     CGroupCheckBox* m_pUseRulesBox = nullptr;

@@ -3,6 +3,10 @@
 #include "filter/AddressLists.h"
 #include "filter/MessageRule.h"
 #include "storage/Account.h"
+#include "storage/CertificatePin.h"
+#include "storage/Databases.h"
+#include "storage/Folders.h"
+#include "storage/RecordFile.h"
 #include "tests/ui/dialogs/DialogTestSupport.h"
 #include "ui/AccountDlg.h"
 #include "ui/ListEditDlg.h"
@@ -10,6 +14,7 @@
 #include "ui/widgets/ClickLabel.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -17,7 +22,9 @@
 #include <QTabWidget>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -569,4 +576,360 @@ TEST_F(AccountDialogTest, AddRuleForAMessageKeepsTheNewRule)
     EXPECT_EQ(rule.m_nDays, 0);
     EXPECT_EQ(rule.m_nAccountId, kAccountId);
     EXPECT_EQ(rule.m_dwFromFlags, std::uint32_t{COND_NORMAL});
+}
+
+// The connection security: a drop-down beside the port, stored in the
+// account's two security bits on OK; and the explicit acceptance of a
+// certificate that cannot be verified.
+namespace {
+
+constexpr const char* kFingerprint =
+    "0F:1E:2D:3C:4B:5A:69:78:87:96:A5:B4:C3:D2:E1:F0:01:23:45:67:89:AB:CD:EF:FE:DC:BA:98:76:54:32:10";
+
+// What the dialog asked of the server.
+struct ProbeCall
+{
+    std::string m_strHost;
+    int m_nPort = 0;
+    CConnectionSecurity m_security;
+};
+
+class AccountSecurityTest : public AccountDialogTest
+{
+protected:
+    void TearDown() override
+    {
+        CAccountDlg::SetCertificateProbe({});
+        AccountDialogTest::TearDown();
+    }
+
+    QComboBox* Security() { return Control<QComboBox>("securityCombo"); }
+    QAbstractButton* TrustButton() { return Control<QAbstractButton>("acceptCertificateButton"); }
+
+    void Pick(EConnectionSecurity mode)
+    {
+        const int index = Security()->findData(static_cast<int>(mode));
+        ASSERT_GE(index, 0);
+        Security()->setCurrentIndex(index);
+    }
+
+    EConnectionSecurity Shown() { return static_cast<EConnectionSecurity>(Security()->currentData().toInt()); }
+
+    // The server answers the dialog's try with connected, verdict and the
+    // test fingerprint; each try is recorded.
+    void AnswerProbe(bool connected, CServerCertificate::EVerdict verdict)
+    {
+        CAccountDlg::SetCertificateProbe([this, connected, verdict](const std::string& host, int port,
+                                                                      const CConnectionSecurity& security,
+                                                                      CServerCertificate& certificate, std::string& error) {
+            m_calls.push_back({host, port, security});
+            certificate.m_eVerdict = verdict;
+            if (verdict != CServerCertificate::EVerdict::Unknown)
+                certificate.m_strFingerprint = kFingerprint;
+            if (!connected) {
+                certificate.m_strReason = verdict == CServerCertificate::EVerdict::Unknown ? "" : "self-signed certificate";
+                error = "The certificate of the server could not be verified";
+            }
+            return connected;
+        });
+    }
+
+    // The widget that Tab moves the focus to from widget.
+    static QWidget* NextTab(QWidget* widget)
+    {
+        QWidget* next = widget->nextInFocusChain();
+        while (next != widget && !((next->focusPolicy() & Qt::TabFocus) && next->isVisible() && next->isEnabled()))
+            next = next->nextInFocusChain();
+        return next;
+    }
+
+    bool PinExists() const { return std::filesystem::exists(GetCertificatePinPath(kAccountId)); }
+
+    std::vector<ProbeCall> m_calls;
+};
+
+} // namespace
+
+TEST_F(AccountSecurityTest, DropDownOffersTheThreeModesBesideThePort)
+{
+    Open();
+    ASSERT_EQ(Security()->count(), 3);
+    EXPECT_EQ(Security()->itemText(0).toStdString(), GetSecurityName(EConnectionSecurity::None));
+    EXPECT_EQ(Security()->itemText(1).toStdString(), GetSecurityName(EConnectionSecurity::Stls));
+    EXPECT_EQ(Security()->itemText(2).toStdString(), GetSecurityName(EConnectionSecurity::ImplicitTls));
+    EXPECT_EQ(Security()->currentIndex(), 0);
+    // Beside the port, on its row, and next in the tab order.
+    const QRect port = Control("portEdit")->geometry();
+    const QRect security = Security()->geometry();
+    EXPECT_TRUE(security.top() < port.bottom() && port.top() < security.bottom());
+    EXPECT_GT(security.left(), port.right());
+    Pick(EConnectionSecurity::Stls);
+    EXPECT_EQ(NextTab(Control("serverEdit")), Control("portEdit"));
+    EXPECT_EQ(NextTab(Control("portEdit")), Security());
+    EXPECT_EQ(NextTab(Security()), TrustButton());
+    EXPECT_EQ(NextTab(TrustButton()), Control("loginEdit"));
+}
+
+TEST_F(AccountSecurityTest, EachModeIsShownFromTheBitsAndStoredOnOk)
+{
+    const std::pair<EConnectionSecurity, std::uint32_t> modes[] = {
+        {EConnectionSecurity::None, 0}, {EConnectionSecurity::Stls, ACCOUNT_SECURITY_STLS},
+        {EConnectionSecurity::ImplicitTls, ACCOUNT_SECURITY_TLS}};
+    for (const auto& [shown, shownBits] : modes) {
+        for (const auto& [picked, pickedBits] : modes) {
+            SCOPED_TRACE(std::string(GetSecurityName(shown)) + " to " + GetSecurityName(picked));
+            FillAccount();
+            m_account->m_dwOptions = ACCOUNT_USE_RULES | ACCOUNT_USE_WHITELIST | shownBits;
+            m_account->m_nPort = 2110;
+            Open();
+            EXPECT_EQ(Shown(), shown);
+            EXPECT_EQ(Security()->currentText().toStdString(), GetSecurityName(shown));
+            Pick(picked);
+            EXPECT_EQ(PressOk(), "");
+            EXPECT_EQ(m_dialog->result(), QDialog::Accepted);
+            EXPECT_EQ(m_account->GetSecurity(), picked);
+            EXPECT_EQ(m_account->m_dwOptions, ACCOUNT_USE_RULES | ACCOUNT_USE_WHITELIST | pickedBits);
+            EXPECT_EQ(m_account->m_nPort, 2110u);
+        }
+    }
+}
+
+TEST_F(AccountSecurityTest, BothBitsShowImplicitTls)
+{
+    FillAccount();
+    m_account->m_dwOptions = ACCOUNT_USE_RULES | ACCOUNT_SECURITY_MASK;
+    Open();
+    EXPECT_EQ(Shown(), EConnectionSecurity::ImplicitTls);
+    EXPECT_EQ(PressOk(), "");
+    EXPECT_EQ(m_account->m_dwOptions, std::uint32_t{ACCOUNT_USE_RULES | ACCOUNT_SECURITY_TLS});
+}
+
+TEST_F(AccountSecurityTest, CancelStoresNeitherTheModeNorTheProposedPort)
+{
+    FillAccount();
+    m_account->SetSecurity(EConnectionSecurity::ImplicitTls);
+    m_account->m_nPort = 995;
+    const std::uint32_t options = m_account->m_dwOptions;
+    Open();
+    Pick(EConnectionSecurity::None);
+    EXPECT_EQ(Control("portEdit")->text(), "110");
+    m_dialog->reject();
+    EXPECT_EQ(m_dialog->result(), QDialog::Rejected);
+    EXPECT_EQ(m_account->m_dwOptions, options);
+    EXPECT_EQ(m_account->GetSecurity(), EConnectionSecurity::ImplicitTls);
+    EXPECT_EQ(m_account->m_nPort, 995u);
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST_F(AccountSecurityTest, PickingAModeProposesItsUsualPortInPlaceOfTheOther)
+{
+    FillAccount();
+    Open();
+    EXPECT_EQ(Control("portEdit")->text(), "110");
+    Pick(EConnectionSecurity::ImplicitTls);
+    EXPECT_EQ(Control("portEdit")->text(), "995");
+    Pick(EConnectionSecurity::Stls);
+    EXPECT_EQ(Control("portEdit")->text(), "110");
+    Pick(EConnectionSecurity::ImplicitTls);
+    EXPECT_EQ(Control("portEdit")->text(), "995");
+    Pick(EConnectionSecurity::None);
+    EXPECT_EQ(Control("portEdit")->text(), "110");
+    // STLS after None keeps 110.
+    Pick(EConnectionSecurity::Stls);
+    EXPECT_EQ(Control("portEdit")->text(), "110");
+    EXPECT_EQ(PressOk(), "");
+    EXPECT_EQ(m_account->m_nPort, 110u);
+    EXPECT_EQ(m_account->GetSecurity(), EConnectionSecurity::Stls);
+}
+
+TEST_F(AccountSecurityTest, AnyOtherPortIsLeftAlone)
+{
+    FillAccount();
+    m_account->m_nPort = 1110;
+    Open();
+    for (const EConnectionSecurity mode :
+         {EConnectionSecurity::ImplicitTls, EConnectionSecurity::None, EConnectionSecurity::Stls}) {
+        Pick(mode);
+        EXPECT_EQ(Control("portEdit")->text(), "1110");
+    }
+    Control("portEdit")->setText("");
+    Pick(EConnectionSecurity::ImplicitTls);
+    EXPECT_EQ(Control("portEdit")->text(), "");
+    // A port typed in after the pick stays too.
+    Control("portEdit")->setText("995");
+    EXPECT_EQ(Shown(), EConnectionSecurity::ImplicitTls);
+    Control("portEdit")->setText("110");
+    EXPECT_EQ(PressOk(), "");
+    EXPECT_EQ(m_account->m_nPort, 110u);
+    EXPECT_EQ(m_account->GetSecurity(), EConnectionSecurity::ImplicitTls);
+}
+
+TEST_F(AccountSecurityTest, ShowingTheStoredModeProposesNoPort)
+{
+    FillAccount();
+    m_account->SetSecurity(EConnectionSecurity::ImplicitTls);
+    m_account->m_nPort = 110;
+    Open();
+    EXPECT_EQ(Shown(), EConnectionSecurity::ImplicitTls);
+    EXPECT_EQ(Control("portEdit")->text(), "110");
+}
+
+TEST_F(AccountSecurityTest, AnAccountsFileWrittenBeforeTheSecurityBitsShowsNone)
+{
+    // One 880-byte record as the accounts file held it before: options
+    // without either security bit.
+    CAccount old;
+    std::memset(&old, 0, sizeof(old));
+    old.m_nAccountId = kAccountId;
+    std::strcpy(old.m_szTitle, "Office");
+    std::strcpy(old.m_szServer, "pop.example.com");
+    old.m_nPort = 110;
+    old.m_nCheckMinutes = 15;
+    old.m_dwOptions = ACCOUNT_USE_RULES | ACCOUNT_USE_BLACKLIST | ACCOUNT_USE_FILTERLIST;
+    WriteFile(GetDataFolder() + "/" + kAccountsFileName,
+              std::string(reinterpret_cast<const char*>(&old), sizeof(old)));
+    CAccountList accounts;
+    std::string error;
+    ASSERT_TRUE(TransferAccounts(accounts, DB_LOAD, error)) << error;
+    ASSERT_EQ(accounts.size(), 1u);
+    m_account = std::move(accounts.front());
+    EXPECT_EQ(m_account->GetSecurity(), EConnectionSecurity::None);
+
+    Open();
+    EXPECT_EQ(Shown(), EConnectionSecurity::None);
+    EXPECT_EQ(Security()->currentText().toStdString(), GetSecurityName(EConnectionSecurity::None));
+    EXPECT_FALSE(TrustButton()->isEnabled());
+    Control("loginEdit")->setText("joe");
+    Control("passwordEdit")->setText("pw");
+    EXPECT_EQ(PressOk(), "");
+    EXPECT_EQ(m_account->m_dwOptions,
+              std::uint32_t{ACCOUNT_USE_RULES | ACCOUNT_USE_BLACKLIST | ACCOUNT_USE_FILTERLIST});
+    EXPECT_EQ(m_account->m_nPort, 110u);
+}
+
+TEST_F(AccountSecurityTest, TheCertificateButtonServesSecuredConnectionsOnly)
+{
+    FillAccount();
+    Open();
+    EXPECT_FALSE(TrustButton()->isEnabled());
+    Pick(EConnectionSecurity::Stls);
+    EXPECT_TRUE(TrustButton()->isEnabled());
+    Pick(EConnectionSecurity::ImplicitTls);
+    EXPECT_TRUE(TrustButton()->isEnabled());
+    Pick(EConnectionSecurity::None);
+    EXPECT_FALSE(TrustButton()->isEnabled());
+
+    m_account->SetSecurity(EConnectionSecurity::Stls);
+    Open();
+    EXPECT_TRUE(TrustButton()->isEnabled());
+}
+
+TEST_F(AccountSecurityTest, AcceptingAnUnverifiedCertificateRecordsItsFingerprint)
+{
+    FillAccount();
+    AnswerProbe(false, CServerCertificate::EVerdict::NotVerified);
+    Open();
+    // What the dialog shows now is tried, not what the account holds.
+    Control("serverEdit")->setText("127.0.0.1");
+    Pick(EConnectionSecurity::ImplicitTls);
+    QueueAnswer(QMessageBox::Yes);
+    TrustButton()->click();
+
+    ASSERT_EQ(m_calls.size(), 1u);
+    EXPECT_EQ(m_calls[0].m_strHost, "127.0.0.1");
+    EXPECT_EQ(m_calls[0].m_nPort, 995);
+    EXPECT_EQ(m_calls[0].m_security.m_eMode, EConnectionSecurity::ImplicitTls);
+    EXPECT_EQ(m_calls[0].m_security.m_strPinnedFingerprint, "");
+    ASSERT_EQ(m_boxes.size(), 2u);
+    const CMessageBox::Request& question = m_boxes[0];
+    EXPECT_EQ(question.m_buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(question.m_defaultButton, QMessageBox::No);
+    const std::string text = question.m_strText.toStdString();
+    EXPECT_NE(text.find("self-signed certificate"), std::string::npos) << text;
+    EXPECT_NE(text.find(kFingerprint), std::string::npos) << text;
+    EXPECT_NE(text.find("127.0.0.1:995"), std::string::npos) << text;
+    EXPECT_EQ(m_boxes[1].m_buttons, QMessageBox::Ok);
+    m_boxes.clear();
+
+    EXPECT_EQ(LoadCertificatePin(kAccountId), kFingerprint);
+    EXPECT_EQ(ReadFile(GetCertificatePinPath(kAccountId)), std::string(kFingerprint) + "\r\n");
+    // The acceptance is the user's record at once; the account's own
+    // fields still wait for OK.
+    EXPECT_EQ(GetRuleText(m_account->m_szServer), "pop.example.com");
+    EXPECT_EQ(m_account->GetSecurity(), EConnectionSecurity::None);
+    m_dialog->reject();
+    EXPECT_TRUE(PinExists());
+
+    // The next try hands the accepted fingerprint on.
+    Open();
+    Pick(EConnectionSecurity::Stls);
+    TrustButton()->click();
+    ASSERT_EQ(m_calls.size(), 2u);
+    EXPECT_EQ(m_calls[1].m_security.m_eMode, EConnectionSecurity::Stls);
+    EXPECT_EQ(m_calls[1].m_security.m_strPinnedFingerprint, kFingerprint);
+    EXPECT_EQ(m_calls[1].m_nPort, 110);
+    EXPECT_EQ(m_calls[1].m_strHost, "pop.example.com");
+}
+
+TEST_F(AccountSecurityTest, DecliningTheCertificateRecordsNothing)
+{
+    FillAccount();
+    m_account->SetSecurity(EConnectionSecurity::Stls);
+    AnswerProbe(false, CServerCertificate::EVerdict::NotVerified);
+    Open();
+    // No answer queued: the box's default, No.
+    TrustButton()->click();
+    ASSERT_EQ(m_calls.size(), 1u);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].m_defaultButton, QMessageBox::No);
+    EXPECT_FALSE(PinExists());
+    m_boxes.clear();
+    QueueAnswer(QMessageBox::No);
+    TrustButton()->click();
+    EXPECT_EQ(m_boxes.size(), 1u);
+    m_boxes.clear();
+    EXPECT_FALSE(PinExists());
+    EXPECT_EQ(LoadCertificatePin(kAccountId), "");
+}
+
+TEST_F(AccountSecurityTest, AVerifiedCertificateNeedsNoAcceptance)
+{
+    FillAccount();
+    m_account->SetSecurity(EConnectionSecurity::ImplicitTls);
+    m_account->m_nPort = 995;
+    AnswerProbe(true, CServerCertificate::EVerdict::Verified);
+    Open();
+    TrustButton()->click();
+    ASSERT_EQ(m_calls.size(), 1u);
+    const std::string message = TakeMessage();
+    EXPECT_NE(message.find("verified"), std::string::npos) << message;
+    EXPECT_FALSE(PinExists());
+}
+
+TEST_F(AccountSecurityTest, AFailedConnectionOffersNothingToAccept)
+{
+    FillAccount();
+    m_account->SetSecurity(EConnectionSecurity::Stls);
+    AnswerProbe(false, CServerCertificate::EVerdict::Unknown);
+    Open();
+    TrustButton()->click();
+    const std::string message = TakeMessage();
+    EXPECT_NE(message.find("pop.example.com:110"), std::string::npos) << message;
+    EXPECT_FALSE(PinExists());
+}
+
+TEST_F(AccountSecurityTest, TheCertificateButtonNeedsAServerAndAPort)
+{
+    FillAccount();
+    m_account->SetSecurity(EConnectionSecurity::Stls);
+    AnswerProbe(true, CServerCertificate::EVerdict::Verified);
+    Open();
+    Control("serverEdit")->setText("");
+    TrustButton()->click();
+    EXPECT_EQ(TakeMessage(), "Please enter the name of your POP3 server");
+    Control("serverEdit")->setText("pop.example.com");
+    Control("portEdit")->setText("0");
+    TrustButton()->click();
+    EXPECT_EQ(TakeMessage(), "Port Number must be between 1 and 65535");
+    EXPECT_TRUE(m_calls.empty());
 }
