@@ -14,6 +14,8 @@ namespace {
 
 using Clock = CTlsSocketBio::Clock;
 
+constexpr std::size_t kReadBufferBytes = 64 * 1024;
+
 int ClampCount(std::size_t count)
 {
     return count > INT_MAX ? INT_MAX : static_cast<int>(count);
@@ -81,6 +83,11 @@ bool CTlsChannel::Prepare(CSocketApi::Handle handle, const std::string& host)
     // Every reply carries its own end mark, so a server that closes without
     // close_notify cuts nothing off unnoticed: treat it as a close.
     SSL_CTX_set_options(m_pContext, SSL_OP_IGNORE_UNEXPECTED_EOF);
+    // Read what has arrived in one go, several records at a time, instead
+    // of each record's header and body apart: fewer system calls on a long
+    // RETR. Waits still count only decrypted data (WaitReadable).
+    SSL_CTX_set_read_ahead(m_pContext, 1);
+    SSL_CTX_set_default_read_buffer_len(m_pContext, kReadBufferBytes);
     SSL_CTX_set_default_verify_paths(m_pContext);
     SSL_CTX_set_verify(m_pContext, SSL_VERIFY_PEER, Verify);
     m_pSsl = SSL_new(m_pContext);
