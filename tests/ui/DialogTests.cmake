@@ -34,6 +34,7 @@ find_package(Qt6 REQUIRED COMPONENTS Test)
 add_executable(dialog_window_tests
   ${CMAKE_CURRENT_LIST_DIR}/UiTestMain.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WindowFixture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialogs/AccountCertificateTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/DialogTestSupport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/WindowDialogsTest.cpp
 )
