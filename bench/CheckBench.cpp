@@ -5,10 +5,11 @@
 //   check_bench seed STATE_DIR [COUNT [AVERAGE_OCTETS]]
 //       refills the private Dovecot's mailbox (see tests/dovecot/dovecot.sh)
 //       with COUNT realistic messages of about AVERAGE_OCTETS each
-//   check_bench run STATE_DIR [ROUNDS]
-//       writes a temporary program folder whose one account logs in to that
-//       Dovecot with 50 rules and its three lists on (CheckBenchRules.h),
-//       then measures, ROUNDS times each and alternating:
+//   check_bench run STATE_DIR [ROUNDS [COUNT [AVERAGE_OCTETS [LARGE_OCTETS]]]]
+//       (COUNT and AVERAGE_OCTETS as the mailbox was seeded with) writes a
+//       temporary program folder whose one account logs in to that Dovecot
+//       with 50 rules and its three lists on (CheckBenchRules.h), then
+//       measures, ROUNDS times each and alternating:
 //       (b) a plain blocking-socket loop: USER, PASS, STAT, LIST, then TOP n 0
 //           and RETR n for every message, each reply kept, then QUIT;
 //       (a) the check as the programs run it: the account loaded from the
@@ -17,6 +18,24 @@
 //           message list in memory, every note taken by a counter;
 //       (c) judging alone: CMailbox fetches the messages, then one
 //           CFilterContext is built and EvaluateMessage judges every message.
+//       Then it seeds the mailbox again with the same messages and one of
+//       about LARGE_OCTETS after them, adds a second account whose 50 rules
+//       read the header alone and whose keyword list is off
+//       (CheckBenchHeaderRules.h), and measures, three times ROUNDS times
+//       each and alternating (they take a tenth of a second or less, so
+//       more rounds steady their medians):
+//       (d) the check as in (a), of the second account: judging never reads
+//           a body, so the check should download no message at all;
+//       (e) a plain blocking-socket loop for the headers alone: USER, PASS,
+//           STAT, LIST, TOP n 0 for every message, each reply kept, QUIT;
+//       and after those, ROUNDS times,
+//       (f) the check as in (a), of the first account, whose body rules and
+//           keyword list read every message: its peak size should follow
+//           the largest message, since each text goes once judged.
+//       Whether (d) sent RETR is counted twice: by Dovecot, whose logout line
+//       for each session gives its TOP and RETR counts, and by the Seen
+//       flags in the Maildir, which RETR sets and TOP leaves alone. (f),
+//       which does retrieve every message, shows both counts working.
 //
 // The rules and lists select nothing, so no check deletes anything; every
 // round asserts that (no deletion-log line, no DELE, and STAT still gives
@@ -32,6 +51,7 @@
 #include "bench/CheckNoteCounter.h"
 #include "bench/ChildMeasure.h"
 #include "bench/PlainFetch.h"
+#include "bench/Pop3SessionLog.h"
 #include "bench/SampleMailbox.h"
 #include "engine/CheckScheduler.h"
 #include "engine/MemoryMessageList.h"
@@ -48,7 +68,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -59,6 +81,19 @@ constexpr double kRatioTarget = 1.3;
 constexpr double kRssFactorTarget = 1.5;
 constexpr double kRssSlackMiB = 30.0;
 constexpr double kJudgeShareTarget = 0.1;
+constexpr long kDefaultLargeOctets = 20L << 20;
+constexpr double kHeaderRatioTarget = 1.2;
+constexpr double kHeaderRssBaseMiB = 40.0;
+constexpr int kHeaderRoundsFactor = 3;
+constexpr int kSettleMilliseconds = 500;
+// Where the two accounts stand in the accounts database.
+constexpr std::size_t kFullAccount = 0;
+constexpr std::size_t kHeaderOnlyAccount = 1;
+
+double ToMiB(long long octets)
+{
+    return static_cast<double>(octets) / (1024.0 * 1024.0);
+}
 
 // The mailbox as STAT reports it.
 struct MailboxFacts
@@ -96,15 +131,19 @@ void AssertNothingDeleted(const CCheckNoteCounter& notes, const CAccount& accoun
                              std::to_string(notes.ListedMessages()) + " messages");
 }
 
-// (a) One check of the account, queued the way the minute timer queues a
-// due account: quiet, on the one worker.
-RunResult RunWholeCheck()
+// (a), (d), (f) One check of the account at that position, queued the way
+// the minute timer queues a due account: quiet, on the one worker.
+RunResult RunWholeCheck(std::size_t position)
 {
     RunResult result;
     CAccountList accounts;
     if (!LoadAccount(accounts, result))
         return result;
-    CAccount& account = *accounts.front();
+    if (accounts.size() <= position) {
+        SetError(result, "the accounts database holds no account number " + std::to_string(position + 1));
+        return result;
+    }
+    CAccount& account = *accounts[position];
     CCheckNoteCounter notes;
     CMemoryMessageList list;
     CWorkerPool pool;
@@ -196,7 +235,8 @@ struct Round
 bool MeasureRound(const CPrivateDovecot& dovecot, const MailboxFacts& mailbox, const char* when, Round& round)
 {
     const auto rawLoop = [&dovecot] { return RunRawLoop(dovecot); };
-    if (!MeasureInChild(rawLoop, kProgram, round.b) || !MeasureInChild(RunWholeCheck, kProgram, round.a) ||
+    const auto wholeCheck = [] { return RunWholeCheck(kFullAccount); };
+    if (!MeasureInChild(rawLoop, kProgram, round.b) || !MeasureInChild(wholeCheck, kProgram, round.a) ||
         !MailboxUnchanged(dovecot, mailbox, when) || !MeasureInChild(RunFetchThenJudge, kProgram, round.c))
         return false;
     if (round.a.result.messages != mailbox.count || round.b.result.messages != mailbox.count ||
@@ -282,7 +322,266 @@ void PrintResults(const Totals& totals, const MailboxFacts& mailbox, int rounds,
                 mailbox.count, mailbox.octets);
 }
 
-int Run(const std::string& stateDir, int rounds)
+// The mailbox of (d), (e) and (f): the sample mailbox and one large sample
+// message after it. Built and delivered in a child of its own, so that the
+// measuring parent never holds the messages: a forked child starts with its
+// parent's resident pages counted in its own peak. The result gives the
+// message count, and in octets the largest message's size as LIST counts
+// it (every line end CR LF).
+RunResult SeedWithLargeMessage(const CPrivateDovecot& dovecot, int count, std::size_t average, std::size_t large)
+{
+    RunResult result;
+    std::vector<std::string> messages = MakeSampleMailbox(count, average);
+    messages.push_back(MakeSampleMessage(count, large));
+    for (const auto& message : messages) {
+        const auto lineEnds = std::count(message.begin(), message.end(), '\n');
+        result.octets = std::max<std::int64_t>(result.octets, static_cast<std::int64_t>(message.size()) + lineEnds);
+    }
+    result.messages = static_cast<std::int64_t>(messages.size());
+    std::string error;
+    if (!dovecot.Seed(messages, error))
+        SetError(result, error);
+    return result;
+}
+
+// The run in a child, then Dovecot's counts for its session.
+bool MeasureSession(const std::function<RunResult()>& run, CPop3SessionLog& log, Measured& measured,
+                    CPop3SessionLog::Tally& tally)
+{
+    log.Mark();
+    if (!MeasureInChild(run, kProgram, measured))
+        return false;
+    std::string error;
+    if (!log.TakeListingSession(tally, error)) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+        return false;
+    }
+    return true;
+}
+
+// One run of (e) and of (d), with what Dovecot counted of each and the Seen
+// flags after each.
+struct HeaderRound
+{
+    Measured d;
+    Measured e;
+    CPop3SessionLog::Tally dSession;
+    CPop3SessionLog::Tally eSession;
+    std::size_t seenAfterD = 0;
+    std::size_t seenAfterE = 0;
+};
+
+bool MeasureHeaderRound(const CPrivateDovecot& dovecot, CPop3SessionLog& log, const MailboxFacts& mailbox,
+                        const char* when, HeaderRound& round)
+{
+    const auto rawHeaderLoop = [&dovecot] { return RunRawHeaderLoop(dovecot); };
+    const auto headerCheck = [] { return RunWholeCheck(kHeaderOnlyAccount); };
+    if (!MeasureSession(rawHeaderLoop, log, round.e, round.eSession))
+        return false;
+    round.seenAfterE = dovecot.CountSeen();
+    if (!MeasureSession(headerCheck, log, round.d, round.dSession))
+        return false;
+    round.seenAfterD = dovecot.CountSeen();
+    if (!MailboxUnchanged(dovecot, mailbox, when))
+        return false;
+    if (round.d.result.messages != mailbox.count || round.e.result.messages != mailbox.count ||
+        round.dSession.top != mailbox.count || round.eSession.top != mailbox.count || round.eSession.retr != 0) {
+        std::fprintf(stderr,
+                     "%s: %s the variants disagree: (d) listed %lld messages with %ld TOP, (e) %lld messages "
+                     "with %ld TOP and %ld RETR, STAT %ld messages\n",
+                     kProgram, when, static_cast<long long>(round.d.result.messages), round.dSession.top,
+                     static_cast<long long>(round.e.result.messages), round.eSession.top, round.eSession.retr,
+                     mailbox.count);
+        return false;
+    }
+    return true;
+}
+
+// One run of (f).
+struct BodyRound
+{
+    Measured f;
+    CPop3SessionLog::Tally session;
+    std::size_t seen = 0;
+};
+
+bool MeasureBodyRound(const CPrivateDovecot& dovecot, CPop3SessionLog& log, const MailboxFacts& mailbox,
+                      const char* when, BodyRound& round)
+{
+    const auto wholeCheck = [] { return RunWholeCheck(kFullAccount); };
+    if (!MeasureSession(wholeCheck, log, round.f, round.session))
+        return false;
+    round.seen = dovecot.CountSeen();
+    if (!MailboxUnchanged(dovecot, mailbox, when))
+        return false;
+    if (round.f.result.messages != mailbox.count) {
+        std::fprintf(stderr, "%s: %s (f) listed %lld messages, STAT %ld\n", kProgram, when,
+                     static_cast<long long>(round.f.result.messages), mailbox.count);
+        return false;
+    }
+    return true;
+}
+
+struct HeaderTotals
+{
+    std::vector<double> timesD;
+    std::vector<double> timesE;
+    std::vector<double> timesF;
+    double peakD = 0;
+    double peakE = 0;
+    double peakF = 0;
+    // Every run of (d), the warm-up's too.
+    int checksD = 0;
+    long retrD = 0;
+    long long retrOctetsD = 0;
+    std::size_t seenBeforeF = 0;
+    long minRetrF = -1;
+    std::size_t seenAfterF = 0;
+
+    void Count(const HeaderRound& round)
+    {
+        ++checksD;
+        retrD += round.dSession.retr;
+        retrOctetsD += round.dSession.retrOctets;
+        seenBeforeF = std::max({seenBeforeF, round.seenAfterD, round.seenAfterE});
+    }
+    void Add(const HeaderRound& round)
+    {
+        Count(round);
+        timesD.push_back(round.d.result.seconds);
+        timesE.push_back(round.e.result.seconds);
+        peakD = std::max(peakD, round.d.peakMiB);
+        peakE = std::max(peakE, round.e.peakMiB);
+    }
+    void Add(const BodyRound& round)
+    {
+        timesF.push_back(round.f.result.seconds);
+        peakF = std::max(peakF, round.f.peakMiB);
+        minRetrF = minRetrF < 0 ? round.session.retr : std::min(minRetrF, round.session.retr);
+        seenAfterF = round.seen;
+    }
+};
+
+void PrintHeaderHeading(const MailboxFacts& mailbox, long long largest, const CCheckBenchHome& home)
+{
+    std::printf("\nHeaders-only check: the mailbox seeded again with the same %ld messages and one of %.1f MiB "
+                "after them\n",
+                mailbox.count - 1, ToMiB(largest));
+    std::printf("mailbox: %ld messages, %lld octets (%.1f MiB); the largest, number %ld, %lld octets (%.1f MiB)\n",
+                mailbox.count, mailbox.octets, mailbox.MiB(), mailbox.count, largest, ToMiB(largest));
+    std::printf("second account: %d active rules (Normal, Wildcards, Regular Expression; some Match Case; Is,\n"
+                "         Is not, Contains, Does not contain; FROM, TO with CC, SUBJECT, SIZE, DATE; no BODY),\n"
+                "         black and white lists on with %d entries, keyword list off (%d entries on file);\n"
+                "         nothing selects a message\n",
+                home.GetHeaderOnlyRuleCount(), home.GetHeaderOnlyListEntryCount(), home.GetHeaderOnlyKeywordCount());
+    std::printf("(d) headers-only check: as (a), of the second account\n");
+    std::printf("(e) plain socket loop, headers only: USER, PASS, STAT, LIST, TOP n 0 per message, QUIT\n");
+    std::printf("(f) full-body check: as (a), of the first account (body rules, keyword list on), "
+                "run after all of (d)\n");
+    std::printf("RETR counted by Dovecot (its logout line for each session) and by the Seen flags in the Maildir\n");
+}
+
+void PrintHeaderResults(const HeaderTotals& totals, const MailboxFacts& mailbox, long long largest, double peakA)
+{
+    const double medianD = Median(totals.timesD);
+    const double medianE = Median(totals.timesE);
+    const double ratio = medianD / medianE;
+    const double rssLimit = kHeaderRssBaseMiB + ToMiB(largest);
+    std::printf("\nresults over %zu rounds of (d) and (e), %zu of (f):\n", totals.timesD.size(),
+                totals.timesF.size());
+    std::printf("  median wall time (d) headers-only check: %.3f s\n", medianD);
+    std::printf("  median wall time (e) headers-only loop:  %.3f s\n", medianE);
+    std::printf("  ratio d/e: %.3f  (target <= %.2f: %s)\n", ratio, kHeaderRatioTarget,
+                Verdict(ratio <= kHeaderRatioTarget));
+    std::printf("  peak RSS (d) headers-only check: %.1f MiB  (target < %.0f MiB + largest message %.1f MiB = "
+                "%.1f MiB: %s)\n",
+                totals.peakD, kHeaderRssBaseMiB, ToMiB(largest), rssLimit, Verdict(totals.peakD < rssLimit));
+    std::printf("  peak RSS (e) headers-only loop:  %.1f MiB\n", totals.peakE);
+    const bool noRetr = totals.retrD == 0 && totals.seenBeforeF == 0;
+    std::printf("  RETR sent by (d): %ld in %d checks, warm-up included (Dovecot's count; %lld octets); Seen flags "
+                "on at most %zu of %ld messages after any run of (d) or (e)  (target none: %s)\n",
+                totals.retrD, totals.checksD, totals.retrOctetsD, totals.seenBeforeF, mailbox.count,
+                Verdict(noRetr));
+    std::printf("  (f) full-body check of the same mailbox: median %.3f s, RETR %ld per check, Seen flags then on "
+                "%zu of %ld messages\n",
+                Median(totals.timesF), totals.minRetrF, totals.seenAfterF, mailbox.count);
+    std::printf("  peak RSS (f) full-body check: %.1f MiB, %.1f MiB above (a)'s %.1f MiB without the large message; "
+                "largest message %.1f MiB, mailbox %.1f MiB  (against %.0f MiB + largest message = %.1f MiB: %s)\n",
+                totals.peakF, totals.peakF - peakA, peakA, ToMiB(largest), mailbox.MiB(), kHeaderRssBaseMiB,
+                rssLimit, Verdict(totals.peakF < rssLimit));
+}
+
+// After (a), (b) and (c): headers-only checks (d) against the headers-only
+// loop (e), then full-body checks (f), on the mailbox with the large message.
+bool RunHeaderOnlyVariants(const std::string& stateDir, const CPrivateDovecot& dovecot, CCheckBenchHome& home,
+                           int rounds, int count, std::size_t average, std::size_t large, double peakA)
+{
+    // The last session of (a), (b) and (c) must have ended on the server
+    // too before the Maildir is emptied under it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMilliseconds));
+    Measured seeded;
+    const auto seed = [&] { return SeedWithLargeMessage(dovecot, count, average, large); };
+    MailboxFacts mailbox;
+    std::string error;
+    if (!MeasureInChild(seed, kProgram, seeded))
+        return false;
+    if (!QueryMailboxSize(dovecot, mailbox.count, mailbox.octets, error) ||
+        !home.AddHeaderOnlyAccount(dovecot, error)) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+        return false;
+    }
+    const long long largest = seeded.result.octets;
+    PrintHeaderHeading(mailbox, largest, home);
+    if (dovecot.CountSeen() != 0) {
+        std::fprintf(stderr, "%s: messages are marked Seen straight after seeding\n", kProgram);
+        return false;
+    }
+
+    CPop3SessionLog log(stateDir);
+    HeaderTotals totals;
+    HeaderRound warm;
+    if (!MeasureHeaderRound(dovecot, log, mailbox, "after the warm-up headers-only check", warm))
+        return false;
+    totals.Count(warm);
+    std::printf("warm-up (not counted): (e) %.3f s, (d) %.3f s, Dovecot: TOP %ld, RETR %ld; Seen flags on %zu\n",
+                warm.e.result.seconds, warm.d.result.seconds, warm.dSession.top, warm.dSession.retr, warm.seenAfterD);
+    const int headerRounds = kHeaderRoundsFactor * rounds;
+    for (int number = 1; number <= headerRounds; ++number) {
+        HeaderRound round;
+        const std::string when = "after the headers-only check of round " + std::to_string(number);
+        if (!MeasureHeaderRound(dovecot, log, mailbox, when.c_str(), round))
+            return false;
+        totals.Add(round);
+        std::printf("round %d/%d: (e) %.3f s, peak RSS %.1f MiB | (d) %.3f s, peak RSS %.1f MiB, %lld selected, "
+                    "Dovecot: TOP %ld, RETR %ld; Seen flags on %zu\n",
+                    number, headerRounds, round.e.result.seconds, round.e.peakMiB, round.d.result.seconds,
+                    round.d.peakMiB, static_cast<long long>(round.d.result.selected), round.dSession.top,
+                    round.dSession.retr, round.seenAfterD);
+        std::fflush(stdout);
+    }
+
+    BodyRound warmBody;
+    if (!MeasureBodyRound(dovecot, log, mailbox, "after the warm-up full-body check", warmBody))
+        return false;
+    std::printf("warm-up (not counted): (f) %.3f s\n", warmBody.f.result.seconds);
+    for (int number = 1; number <= rounds; ++number) {
+        BodyRound round;
+        const std::string when = "after the full-body check of round " + std::to_string(number);
+        if (!MeasureBodyRound(dovecot, log, mailbox, when.c_str(), round))
+            return false;
+        totals.Add(round);
+        std::printf("full-body round %d/%d: (f) %.3f s, peak RSS %.1f MiB, %lld selected, Dovecot: TOP %ld, "
+                    "RETR %ld; Seen flags on %zu\n",
+                    number, rounds, round.f.result.seconds, round.f.peakMiB,
+                    static_cast<long long>(round.f.result.selected), round.session.top, round.session.retr,
+                    round.seen);
+        std::fflush(stdout);
+    }
+    PrintHeaderResults(totals, mailbox, largest, peakA);
+    return true;
+}
+
+int Run(const std::string& stateDir, int rounds, int count, std::size_t average, std::size_t large)
 {
     CPrivateDovecot dovecot;
     std::string error;
@@ -293,6 +592,11 @@ int Run(const std::string& stateDir, int rounds)
     }
     if (mailbox.count == 0) {
         std::fprintf(stderr, "%s: the mailbox is empty; seed it first\n", kProgram);
+        return 1;
+    }
+    if (mailbox.count != count) {
+        std::fprintf(stderr, "%s: the mailbox holds %ld messages, not %d; give run the COUNT and AVERAGE_OCTETS "
+                     "it was seeded with\n", kProgram, mailbox.count, count);
         return 1;
     }
     CCheckBenchHome home;
@@ -325,14 +629,15 @@ int Run(const std::string& stateDir, int rounds)
         std::fflush(stdout);
     }
     PrintResults(totals, mailbox, rounds, home.GetRuleCount());
-    return 0;
+    std::fflush(stdout);
+    return RunHeaderOnlyVariants(stateDir, dovecot, home, rounds, count, average, large, totals.peakA) ? 0 : 1;
 }
 
 int Usage()
 {
     std::fprintf(stderr,
                  "usage: check_bench seed STATE_DIR [COUNT [AVERAGE_OCTETS]]\n"
-                 "       check_bench run STATE_DIR [ROUNDS]\n");
+                 "       check_bench run STATE_DIR [ROUNDS [COUNT [AVERAGE_OCTETS [LARGE_OCTETS]]]]\n");
     return 2;
 }
 
@@ -351,11 +656,14 @@ int main(int argc, char** argv)
             return Usage();
         return SeedSampleMailbox(kProgram, stateDir, count, static_cast<std::size_t>(average));
     }
-    if (mode == "run" && argc <= 4) {
+    if (mode == "run" && argc <= 7) {
         const int rounds = argc > 3 ? std::atoi(argv[3]) : kDefaultRounds;
-        if (rounds < 1)
+        const int count = argc > 4 ? std::atoi(argv[4]) : kSampleMessageCount;
+        const long average = argc > 5 ? std::atol(argv[5]) : static_cast<long>(kSampleAverageOctets);
+        const long large = argc > 6 ? std::atol(argv[6]) : kDefaultLargeOctets;
+        if (rounds < 1 || count < 1 || average < 1000 || large < 1000)
             return Usage();
-        return Run(stateDir, rounds);
+        return Run(stateDir, rounds, count, static_cast<std::size_t>(average), static_cast<std::size_t>(large));
     }
     return Usage();
 }

@@ -14,6 +14,10 @@ class CPrivateDovecot;
 // reply kept in a buffer sized from LIST, then QUIT. The result counts the
 // messages and their octets.
 RunResult RunRawLoop(const CPrivateDovecot& dovecot);
+// The same for the headers alone: USER, PASS, STAT, LIST, then TOP n 0 for
+// every message, each reply kept, then QUIT. The result counts the messages
+// and their header octets.
+RunResult RunRawHeaderLoop(const CPrivateDovecot& dovecot);
 // STAT on a connection of its own: the mailbox's message count and size.
 // False with the reason in error.
 bool QueryMailboxSize(const CPrivateDovecot& dovecot, long& count, long long& octets, std::string& error);

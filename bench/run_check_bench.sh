@@ -7,10 +7,11 @@
 # (cmake --build BUILD_DIR --target check_bench). Starts Dovecot with
 # tests/dovecot/dovecot.sh in a temporary state directory, fills its mailbox
 # with 1000 messages of about 50 KB each (about 50 MB), runs the benchmark
-# (which writes and removes a temporary program folder of its own) and stops
-# Dovecot again on the way out, whatever happened. Needs root, like
-# dovecot.sh. Tunable through BENCH_MESSAGES, BENCH_MESSAGE_OCTETS and
-# BENCH_ROUNDS.
+# (which writes and removes a temporary program folder of its own, and for
+# its headers-only part seeds the mailbox again with the same messages and
+# one of about 20 MiB) and stops Dovecot again on the way out, whatever
+# happened. Needs root, like dovecot.sh. Tunable through BENCH_MESSAGES,
+# BENCH_MESSAGE_OCTETS, BENCH_LARGE_OCTETS and BENCH_ROUNDS.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -20,6 +21,7 @@ bench_bin="$build_dir/bench/check_bench"
 dovecot_sh="$source_dir/tests/dovecot/dovecot.sh"
 messages="${BENCH_MESSAGES:-1000}"
 message_octets="${BENCH_MESSAGE_OCTETS:-51200}"
+large_octets="${BENCH_LARGE_OCTETS:-20971520}"
 rounds="${BENCH_ROUNDS:-7}"
 
 if [[ ! -x "$bench_bin" ]]; then
@@ -43,4 +45,4 @@ trap 'exit 143' TERM
 
 bash "$dovecot_sh" start "$state_dir"
 "$bench_bin" seed "$state_dir" "$messages" "$message_octets"
-"$bench_bin" run "$state_dir" "$rounds"
+"$bench_bin" run "$state_dir" "$rounds" "$messages" "$message_octets" "$large_octets"
