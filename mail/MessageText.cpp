@@ -1,6 +1,5 @@
 #include "mail/MessageText.h"
 
-#include <algorithm>
 #include <cctype>
 #include <utility>
 
@@ -15,16 +14,22 @@ char UpperAscii(char c)
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-std::string UpperCopy(std::string_view text)
+// Whether the field called name (any case) begins at pos: the name, then
+// its colon.
+bool NameAt(std::string_view header, std::size_t pos, std::string_view name)
 {
-    std::string upper(text);
-    std::transform(upper.begin(), upper.end(), upper.begin(), UpperAscii);
-    return upper;
+    if (header.size() < pos + name.size() + 1 || header[pos + name.size()] != ':')
+        return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (UpperAscii(header[pos + i]) != UpperAscii(name[i]))
+            return false;
+    }
+    return true;
 }
 
 // A CRLF whose next character is neither a blank nor a tab ends a field;
 // past the end of the text every character counts as a NUL.
-bool EndsField(const std::string& text, std::size_t pos)
+bool EndsField(std::string_view text, std::size_t pos)
 {
     if (pos >= text.size())
         return true;
@@ -81,14 +86,20 @@ std::string CMessageText::GetBody() const
 
 std::string CMessageText::GetField(std::string_view name) const
 {
-    const std::string header = std::string(kLineBreak) + GetHeaderPart();
-    const std::string key = std::string(kLineBreak) + UpperCopy(name) + ":";
-    const auto found = UpperCopy(header).find(key);
-    if (found == std::string::npos)
-        return {};
-    const std::size_t begin = found + key.size();
+    // The header part, as if a line break stood in front of it: a field name
+    // counts only at the start of a line and must be followed by its colon.
+    const auto blankLine = m_text.find(kBlankLine);
+    const std::string_view header(m_text.data(), blankLine == std::string::npos ? m_text.size() : blankLine);
+    std::size_t lineStart = 0;
+    while (!NameAt(header, lineStart, name)) {
+        const auto lineBreak = header.find(kLineBreak, lineStart);
+        if (lineBreak == std::string_view::npos)
+            return {};
+        lineStart = lineBreak + kLineBreak.size();
+    }
+    const std::size_t begin = lineStart + name.size() + 1;
     std::size_t end = begin;
     while (!EndsField(header, end))
         ++end;
-    return Unfold(header.substr(begin, end - begin));
+    return Unfold(std::string(header.substr(begin, end - begin)));
 }

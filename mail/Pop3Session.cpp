@@ -19,6 +19,7 @@ constexpr std::size_t kMessageGrowth = 32000;
 // First buffers are sized from what the server announced; a server that
 // announces absurd sizes must not make us allocate them up front.
 constexpr std::size_t kMaxFirstBuffer = 64u << 20;
+constexpr std::uint32_t kHeaderBufferHint = 16u << 10;
 
 bool IsPositive(std::string_view reply)
 {
@@ -257,7 +258,9 @@ bool CPop3Session::FetchMessage(const char* command, int number, CMessageText& o
         line += " 0";
     if (!SendCommand(line + "\r\n"))
         return false;
-    return ReadMessageReply(out, size);
+    // A header is a small part of its message: its buffer need not start
+    // at the whole message's size.
+    return ReadMessageReply(out, std::string_view(command) == "TOP" ? std::min(size, kHeaderBufferHint) : size);
 }
 
 bool CPop3Session::SendCommand(const std::string& line)
