@@ -24,7 +24,7 @@ struct TextCondition
     const char* value = "";
 };
 
-struct RuleSpec
+struct RuleOutline
 {
     const char* title;
     TextCondition conditions[3];
@@ -38,7 +38,7 @@ struct RuleSpec
 // brackets, and every body is lower-case office prose signed "Example
 // Trading Ltd.". The rules read the way users write them: a spam sign,
 // often with an exception ("Is not", "Does not contain") beside it.
-const RuleSpec kRules[] = {
+const RuleOutline kRules[] = {
     // Normal
     {"Lottery winners", {{Field::subject, OP_CONTAINS, kNormal, "lottery"},                        // F
                          {Field::body, OP_CONTAINS, kNormal, "claim your prize"}}},
@@ -151,10 +151,10 @@ void SetCondition(CMessageRule& rule, const TextCondition& condition)
 CRuleList MakeCheckBenchRules(CAccount& account)
 {
     CRuleList rules;
-    for (const RuleSpec& spec : kRules) {
+    for (const RuleOutline& outline : kRules) {
         auto rule = CMessageRule::CreateNew(account);
-        SetRuleText(rule->m_szTitle, spec.title);
-        for (const TextCondition& condition : spec.conditions)
+        SetRuleText(rule->m_szTitle, outline.title);
+        for (const TextCondition& condition : outline.conditions)
             SetCondition(*rule, condition);
         rules.push_back(std::move(rule));
     }
