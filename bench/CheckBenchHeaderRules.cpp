@@ -6,7 +6,7 @@
 
 namespace {
 
-enum class Field { none, from, to, subject, size, date };
+using Field = ERuleCondition;
 
 constexpr std::uint32_t kNormal = COND_NORMAL;
 constexpr std::uint32_t kWild = COND_WILDCARDS;
@@ -109,39 +109,6 @@ const HeaderRule kRules[] = {
 
 static_assert(std::size(kRules) == 50);
 
-void SetCondition(CMessageRule& rule, const HeaderCondition& condition)
-{
-    const std::uint32_t flags = condition.flags | COND_ENABLED;
-    switch (condition.field) {
-    case Field::from:
-        rule.m_nFromOp = condition.op;
-        rule.m_dwFromFlags = flags;
-        SetRuleText(rule.m_szFrom, condition.value);
-        break;
-    case Field::to:
-        rule.m_nToOp = condition.op;
-        rule.m_dwToFlags = flags;
-        SetRuleText(rule.m_szTo, condition.value);
-        break;
-    case Field::subject:
-        rule.m_nSubjectOp = condition.op;
-        rule.m_dwSubjectFlags = flags;
-        SetRuleText(rule.m_szSubject, condition.value);
-        break;
-    case Field::size:
-        rule.m_nSizeOp = condition.op;
-        rule.m_dwSizeFlags = flags;
-        rule.m_nSizeKB = condition.number;
-        break;
-    case Field::date:
-        rule.m_nDateOp = condition.op;
-        rule.m_dwDateFlags = flags;
-        rule.m_nDays = condition.number;
-        break;
-    case Field::none:
-        break;
-    }
-}
 
 } // namespace
 
@@ -152,7 +119,7 @@ CRuleList MakeHeaderOnlyBenchRules(CAccount& account)
         auto rule = CMessageRule::CreateNew(account);
         SetRuleText(rule->m_szTitle, entry.title);
         for (const HeaderCondition& condition : entry.conditions)
-            SetCondition(*rule, condition);
+            rule->EnableCondition(condition.field, condition.op, condition.flags, condition.value, condition.number);
         rules.push_back(std::move(rule));
     }
     return rules;

@@ -7,7 +7,7 @@
 
 namespace {
 
-enum class Field { none, from, to, subject, body };
+using Field = ERuleCondition;
 
 // The match modes as the rule editor stores them, with Match Case added
 // where a rule asks for it.
@@ -117,34 +117,6 @@ const RuleOutline kRules[] = {
 
 static_assert(std::size(kRules) == 50);
 
-void SetCondition(CMessageRule& rule, const TextCondition& condition)
-{
-    const std::uint32_t flags = condition.flags | COND_ENABLED;
-    switch (condition.field) {
-    case Field::from:
-        rule.m_nFromOp = condition.op;
-        rule.m_dwFromFlags = flags;
-        SetRuleText(rule.m_szFrom, condition.value);
-        break;
-    case Field::to:
-        rule.m_nToOp = condition.op;
-        rule.m_dwToFlags = flags;
-        SetRuleText(rule.m_szTo, condition.value);
-        break;
-    case Field::subject:
-        rule.m_nSubjectOp = condition.op;
-        rule.m_dwSubjectFlags = flags;
-        SetRuleText(rule.m_szSubject, condition.value);
-        break;
-    case Field::body:
-        rule.m_nBodyOp = condition.op;
-        rule.m_dwBodyFlags = flags;
-        SetRuleText(rule.m_szBody, condition.value);
-        break;
-    case Field::none:
-        break;
-    }
-}
 
 } // namespace
 
@@ -155,7 +127,7 @@ CRuleList MakeCheckBenchRules(CAccount& account)
         auto rule = CMessageRule::CreateNew(account);
         SetRuleText(rule->m_szTitle, outline.title);
         for (const TextCondition& condition : outline.conditions)
-            SetCondition(*rule, condition);
+            rule->EnableCondition(condition.field, condition.op, condition.flags, condition.value);
         rules.push_back(std::move(rule));
     }
     return rules;

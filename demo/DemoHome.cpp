@@ -16,7 +16,7 @@ constexpr const char* kAccountTitle = "Demo mailbox";
 constexpr std::uint32_t kAccountOptions =
     ACCOUNT_USE_RULES | ACCOUNT_USE_BLACKLIST | ACCOUNT_USE_WHITELIST | ACCOUNT_USE_FILTERLIST;
 
-enum class Field { from, subject, body };
+using Field = ERuleCondition;
 
 // One text condition as the rule editor sets it.
 struct DemoCondition
@@ -55,27 +55,6 @@ void SetField(char (&field)[N], const std::string& text)
     SetRuleText(field, text);
 }
 
-void SetCondition(CMessageRule& rule, const DemoCondition& condition)
-{
-    const std::uint32_t flags = condition.mode | COND_ENABLED;
-    switch (condition.field) {
-    case Field::from:
-        rule.m_nFromOp = condition.op;
-        rule.m_dwFromFlags = flags;
-        SetRuleText(rule.m_szFrom, condition.value);
-        break;
-    case Field::subject:
-        rule.m_nSubjectOp = condition.op;
-        rule.m_dwSubjectFlags = flags;
-        SetRuleText(rule.m_szSubject, condition.value);
-        break;
-    case Field::body:
-        rule.m_nBodyOp = condition.op;
-        rule.m_dwBodyFlags = flags;
-        SetRuleText(rule.m_szBody, condition.value);
-        break;
-    }
-}
 
 std::string DescribeCondition(const DemoCondition& condition)
 {
@@ -141,9 +120,9 @@ bool CDemoHome::WriteDatabases(const CPrivateDovecot& dovecot, std::string& erro
     for (const DemoRule& demo : kRules) {
         auto rule = CMessageRule::CreateNew(*account);
         SetRuleText(rule->m_szTitle, demo.title);
-        SetCondition(*rule, demo.first);
+        rule->EnableCondition(demo.first.field, demo.first.op, demo.first.mode, demo.first.value);
         if (demo.second.op != 0)
-            SetCondition(*rule, demo.second);
+            rule->EnableCondition(demo.second.field, demo.second.op, demo.second.mode, demo.second.value);
         m_rules.push_back(std::move(rule));
     }
     CAccountList accounts;

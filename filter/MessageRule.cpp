@@ -86,3 +86,43 @@ bool CMessageRule::TakesPart() const
                                    m_dwSizeFlags | m_dwDateFlags) & COND_ENABLED;
     return (m_dwRuleFlags & RULE_ACTIVE) && enabled != 0;
 }
+
+void CMessageRule::EnableCondition(ERuleCondition condition, std::uint8_t op, std::uint32_t flags,
+                                   std::string_view value, std::int32_t number)
+{
+    flags |= COND_ENABLED;
+    switch (condition) {
+    case ERuleCondition::from:
+        m_nFromOp = op;
+        m_dwFromFlags = flags;
+        SetRuleText(m_szFrom, value);
+        break;
+    case ERuleCondition::to:
+        m_nToOp = op;
+        m_dwToFlags = flags;
+        SetRuleText(m_szTo, value);
+        break;
+    case ERuleCondition::subject:
+        m_nSubjectOp = op;
+        m_dwSubjectFlags = flags;
+        SetRuleText(m_szSubject, value);
+        break;
+    case ERuleCondition::body:
+        m_nBodyOp = op;
+        m_dwBodyFlags = flags;
+        SetRuleText(m_szBody, value);
+        break;
+    case ERuleCondition::size:
+        m_nSizeOp = op;
+        m_dwSizeFlags = flags;
+        m_nSizeKB = number;
+        break;
+    case ERuleCondition::date:
+        m_nDateOp = op;
+        m_dwDateFlags = flags;
+        m_nDays = number;
+        break;
+    case ERuleCondition::none:
+        break;
+    }
+}

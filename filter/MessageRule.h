@@ -49,6 +49,9 @@ const char* GetMatchModeLabel(MatchMode mode);
 // the DATE condition. An empty text for a code that does not occur.
 const char* GetOperatorLabel(int op, bool dateCondition = false);
 
+// The six conditions of a rule; none names no condition.
+enum class ERuleCondition { none, from, to, subject, body, size, date };
+
 // One deletion rule of one account: a fixed 612-byte record, which is also
 // its form in the rules database. Texts are zero-terminated in their arrays.
 struct CMessageRule
@@ -94,6 +97,11 @@ struct CMessageRule
     // Whether a check tries the rule: Active, with at least one condition
     // enabled.
     bool TakesPart() const;
+    // Enables one condition with its operator and flags (COND_ENABLED is
+    // added): a text condition takes value (cut to its field), SIZE takes
+    // number as KB and DATE as days. ERuleCondition::none changes nothing.
+    void EnableCondition(ERuleCondition condition, std::uint8_t op, std::uint32_t flags, std::string_view value,
+                         std::int32_t number = 0);
 };
 
 // All rules of all accounts, in the order they are tried.

@@ -261,3 +261,20 @@ INSTANTIATE_TEST_SUITE_P(
                                "Wildcards (* ?)"},
                       ModeCase{"NoModeBitIsNormal", COND_ENABLED | COND_MATCHCASE, MatchMode::normal, "Normal"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MessageRuleCondition, EnablingSetsOperatorFlagsAndValue)
+{
+    CMessageRule rule{};
+    rule.EnableCondition(ERuleCondition::subject, OP_NOTCONTAINS, COND_REGEX, "a|b");
+    rule.EnableCondition(ERuleCondition::date, OP_LESS, 0, "", 30);
+    EXPECT_EQ(rule.m_nSubjectOp, OP_NOTCONTAINS);
+    EXPECT_EQ(rule.m_dwSubjectFlags, COND_REGEX | COND_ENABLED);
+    EXPECT_EQ(GetRuleText(rule.m_szSubject), "a|b");
+    EXPECT_EQ(rule.m_nDateOp, OP_LESS);
+    EXPECT_EQ(rule.m_dwDateFlags, COND_ENABLED);
+    EXPECT_EQ(rule.m_nDays, 30);
+
+    const CMessageRule before = rule;
+    rule.EnableCondition(ERuleCondition::none, OP_IS, COND_NORMAL, "x", 5);
+    EXPECT_EQ(std::memcmp(&rule, &before, sizeof rule), 0);
+}
