@@ -46,7 +46,7 @@ std::vector<std::uint32_t> JudgeMessages(CJobParams& params, CMailbox& mailbox, 
         const CMessageVerdict verdict = EvaluateMessage(context, *header, [&mailbox, index] {
             CMessageText text;
             mailbox.FetchMessageText(index, text);
-            return text.GetBody();
+            return text.TakeBody();
         });
         if (verdict.m_bDelete) {
             selected.push_back(static_cast<std::uint32_t>(header->m_nIndex));

@@ -83,3 +83,12 @@ bool ListContains(std::string_view text, const CStringArray& list)
         return !entry.empty() && ContainsText(text, entry);
     });
 }
+
+bool ListContains(CSearchText& text, const CStringArray& list)
+{
+    if (text.Get().empty())
+        return false;
+    return std::any_of(list.begin(), list.end(), [&text](const std::string& entry) {
+        return !entry.empty() && text.Contains(entry, true);
+    });
+}

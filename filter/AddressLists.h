@@ -1,5 +1,6 @@
 #pragma once
 
+#include "filter/SearchText.h"
 #include "filter/TextFile.h"
 
 #include <cstdint>
@@ -36,3 +37,6 @@ void LoadList(char kind, std::uint32_t accountId, CStringArray& list);
 // True when some non-empty entry occurs in text (byte for byte; callers
 // lower-case the text with LowerAscii). An empty text never matches.
 bool ListContains(std::string_view text, const CStringArray& list);
+// The same on the lower-case copy of text, asked through the text so that
+// texts it scans for in one pass are not searched one by one.
+bool ListContains(CSearchText& text, const CStringArray& list);

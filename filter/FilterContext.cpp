@@ -43,6 +43,7 @@ void CFilterContext::LoadLists()
     load(kBlackList, m_blackList);
     load(kWhiteList, m_whiteList);
     load(kFilterList, m_filterList);
+    CollectBodyLiterals();
 }
 
 bool CFilterContext::LoadRules(std::string& error)
@@ -63,6 +64,21 @@ void CFilterContext::SetRules(const CRuleList& rules)
     }
     for (const auto& rule : m_rules)
         m_compiled.push_back(Compile(*rule));
+    CollectBodyLiterals();
+}
+
+void CFilterContext::CollectBodyLiterals()
+{
+    m_bodyLiterals = CLiteralSet();
+    for (const std::string& keyword : m_filterList)
+        m_bodyLiterals.Add(keyword, true);
+    for (const CCompiledRule& compiled : m_compiled) {
+        if (!compiled.m_body)
+            continue;
+        const CPattern& pattern = compiled.m_body->GetPattern();
+        for (const std::string& required : pattern.GetRequiredTexts())
+            m_bodyLiterals.Add(required, pattern.IgnoresCase());
+    }
 }
 
 bool CFilterContext::KeepRunning() const

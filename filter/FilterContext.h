@@ -1,5 +1,6 @@
 #pragma once
 
+#include "filter/LiteralSet.h"
 #include "filter/MessageRule.h"
 #include "filter/TextCondition.h"
 #include "filter/TextFile.h"
@@ -56,12 +57,17 @@ public:
     const CRuleList& GetRules() const { return m_rules; }
     // The rules in the same order, with their compiled text conditions.
     const std::vector<CCompiledRule>& GetCompiledRules() const { return m_compiled; }
+    // The plain texts that the filter list and the body conditions look
+    // for in a body, for finding them all in one pass over it.
+    const CLiteralSet& GetBodyLiterals() const { return m_bodyLiterals; }
     const CDateTime& GetToday() const { return m_today; }
     bool IsCaching() const { return m_bCaching; }
     // False once the check is cancelled.
     bool KeepRunning() const;
 
 private:
+    void CollectBodyLiterals();
+
     CAccount m_account;
     CDateTime m_today;
     const std::atomic<bool>* m_pbKeepRunning;
@@ -70,5 +76,6 @@ private:
     CStringArray m_filterList;
     CRuleList m_rules;
     std::vector<CCompiledRule> m_compiled;
+    CLiteralSet m_bodyLiterals;
     bool m_bCaching = true;
 };

@@ -68,9 +68,8 @@ bool CPattern::HoldsRequiredText(CSearchText& text) const
 {
     if (m_required.m_anyOf.empty())
         return true;
-    const std::string_view searched = m_bIgnoreCase ? text.GetLower() : text.Get();
     const auto& anyOf = m_required.m_anyOf;
-    return std::any_of(anyOf.begin(), anyOf.end(), [searched](const std::string& required) {
-        return ContainsText(searched, required);
+    return std::any_of(anyOf.begin(), anyOf.end(), [this, &text](const std::string& required) {
+        return text.Contains(required, m_bIgnoreCase);
     });
 }

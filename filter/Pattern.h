@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // One expression made ready for searching many texts: compiled once in Perl
 // syntax (ignoring case or not), with the plain texts of which any match
@@ -24,6 +25,11 @@ public:
     // found or notFound; failed when the expression does not compile or
     // the search gives up. An empty expression is never found.
     Result Search(CSearchText& text) const;
+
+    // Plain texts of which a text must hold one to be searched at all (in
+    // lower case when case is ignored).
+    const std::vector<std::string>& GetRequiredTexts() const { return m_required.m_anyOf; }
+    bool IgnoresCase() const { return m_bIgnoreCase; }
 
 private:
     bool HoldsRequiredText(CSearchText& text) const;

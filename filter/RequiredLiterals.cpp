@@ -20,6 +20,8 @@ constexpr std::string_view kEscapedClasses = "bBdDsSwW";
 // Modes ("(?i)", "(?x)") change how the rest is read, so they end the
 // reading, as do comments and recursion.
 constexpr std::string_view kSkippedGroupKinds = ":=!<>|";
+// The most texts one requirement is allowed to list.
+constexpr std::size_t kMaxJoinedTexts = 16;
 
 // One piece of an expression: a character of its own, something that
 // matches no fixed text, or a group of plain alternatives.
@@ -244,28 +246,49 @@ private:
         return true;
     }
 
+    // Pieces in a row make one requirement: characters and groups of plain
+    // alternatives next to each other give every joined text ("a(b|c)d":
+    // "abd" or "acd"), as long as there are not too many of them.
     void Take(const Atom& atom)
     {
         if (atom.kind == Atom::Kind::literal) {
-            m_run += atom.character;
+            Join({std::string(1, atom.character)});
             return;
         }
         m_bPlain = false;
+        if (atom.kind == Atom::Kind::alternatives) {
+            if (m_run.size() * atom.alternatives.size() > kMaxJoinedTexts)
+                EndRun();
+            Join(atom.alternatives);
+            return;
+        }
         EndRun();
-        if (atom.kind == Atom::Kind::alternatives)
-            m_requirements.push_back(atom.alternatives);
+    }
+
+    void Join(const std::vector<std::string>& next)
+    {
+        if (m_run.empty()) {
+            m_run = next;
+            return;
+        }
+        std::vector<std::string> joined;
+        for (const auto& before : m_run) {
+            for (const auto& after : next)
+                joined.push_back(before + after);
+        }
+        m_run = std::move(joined);
     }
 
     void EndRun()
     {
         if (!m_run.empty())
-            m_requirements.push_back({m_run});
+            m_requirements.push_back(m_run);
         m_run.clear();
     }
 
     std::string_view m_text;
     std::size_t m_pos = 0;
-    std::string m_run;
+    std::vector<std::string> m_run; // the requirement being read
     std::vector<std::vector<std::string>> m_requirements;
     bool m_bPlain = true;
 };

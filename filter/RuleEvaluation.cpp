@@ -18,8 +18,8 @@ constexpr std::int64_t kSecondsPerDay = 86400;
 class CMessageTexts
 {
 public:
-    CMessageTexts(const CMailHeader& header, const CBodySource& bodySource)
-        : m_header(header), m_bodySource(bodySource)
+    CMessageTexts(const CMailHeader& header, const CBodySource& bodySource, const CLiteralSet& bodyLiterals)
+        : m_header(header), m_bodySource(bodySource), m_bodyLiterals(bodyLiterals)
     {
     }
 
@@ -30,9 +30,16 @@ public:
     // The part of the message text after its first empty line.
     CSearchText& Body()
     {
-        if (!m_body)
-            m_body = m_bodySource ? m_bodySource() : m_header.m_text.GetBody();
-        return Prepared(m_bodyText, *m_body);
+        if (m_bodyText)
+            return *m_bodyText;
+        if (m_bodySource) {
+            m_body = m_bodySource();
+            m_bodyText.emplace(*m_body);
+        } else {
+            m_bodyText.emplace(m_header.m_text.GetBodyView());
+        }
+        m_bodyText->SetLiterals(&m_bodyLiterals);
+        return *m_bodyText;
     }
 
 private:
@@ -45,7 +52,8 @@ private:
 
     const CMailHeader& m_header;
     const CBodySource& m_bodySource;
-    std::optional<std::string> m_body;
+    const CLiteralSet& m_bodyLiterals;
+    std::optional<std::string> m_body; // the body source's text
     std::optional<CSearchText> m_from;
     std::optional<CSearchText> m_to;
     std::optional<CSearchText> m_cc;
@@ -128,14 +136,14 @@ bool FilterListSelects(const CFilterContext& context, CMessageTexts& texts)
     const CStringArray& keywords = context.GetFilterList();
     if (keywords.empty())
         return false;
-    return ListContains(texts.Subject().GetLower(), keywords) || ListContains(texts.Body().GetLower(), keywords);
+    return ListContains(texts.Subject().GetLower(), keywords) || ListContains(texts.Body(), keywords);
 }
 
 } // namespace
 
 CMessageVerdict EvaluateMessage(CFilterContext& context, const CMailHeader& header, const CBodySource& bodySource)
 {
-    CMessageTexts texts(header, bodySource);
+    CMessageTexts texts(header, bodySource, context.GetBodyLiterals());
     const std::string_view from = texts.From().GetLower();
     if (ListContains(from, context.GetWhiteList()))
         return {};

@@ -1,5 +1,7 @@
 #include "filter/SearchText.h"
 
+#include "filter/LiteralSet.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -16,8 +18,11 @@ char LowerByte(char c)
 
 } // namespace
 
-CSearchText::CSearchText(const std::string& text) : m_text(text.c_str()), m_bEmpty(text.empty())
+CSearchText::CSearchText(std::string_view text) : m_text(text), m_bEmpty(text.empty())
 {
+    const void* const nul = std::memchr(text.data(), '\0', text.size());
+    if (nul != nullptr)
+        m_text = text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
 }
 
 std::string_view CSearchText::GetLower()
@@ -25,6 +30,17 @@ std::string_view CSearchText::GetLower()
     if (!m_lower)
         m_lower = LowerAscii(m_text);
     return *m_lower;
+}
+
+bool CSearchText::Contains(std::string_view part, bool ignoreCase)
+{
+    const std::optional<std::size_t> number =
+        m_pLiterals != nullptr ? m_pLiterals->Find(part, ignoreCase) : std::nullopt;
+    if (!number)
+        return ContainsText(ignoreCase ? GetLower() : Get(), part);
+    if (!m_found)
+        m_found = m_pLiterals->Scan(m_text);
+    return (*m_found)[*number];
 }
 
 std::string LowerAscii(std::string_view text)

@@ -3,6 +3,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+class CLiteralSet;
 
 // A message text as the pattern searches read it: up to its first NUL (the
 // way a zero-terminated text is read), with its lower-case copy made once,
@@ -11,7 +14,7 @@
 class CSearchText
 {
 public:
-    explicit CSearchText(const std::string& text);
+    explicit CSearchText(std::string_view text);
     // A text that is about to go away cannot be referred to.
     explicit CSearchText(std::string&&) = delete;
 
@@ -22,10 +25,20 @@ public:
     // The same with the ASCII capitals made small.
     std::string_view GetLower();
 
+    // Texts that Contains is often asked about (a message body's): they are
+    // all looked for in one pass over the text, on the first question about
+    // one of them. The set must outlive this text.
+    void SetLiterals(const CLiteralSet* literals) { m_pLiterals = literals; }
+    // Whether part occurs in the text, or with ignoreCase in its lower-case
+    // copy (part then given in lower case): ContainsText on either.
+    bool Contains(std::string_view part, bool ignoreCase);
+
 private:
     std::string_view m_text;
     bool m_bEmpty;
     std::optional<std::string> m_lower;
+    const CLiteralSet* m_pLiterals = nullptr;
+    std::optional<std::vector<bool>> m_found; // what a scan for m_pLiterals found
 };
 
 // The ASCII capitals of text made small; every other byte stays (the

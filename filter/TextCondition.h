@@ -16,6 +16,8 @@ public:
     // Whether the text satisfies the condition; the same as MatchText.
     bool Test(CSearchText& text) const;
 
+    const CPattern& GetPattern() const { return m_pattern; }
+
 private:
     int m_nOp;
     CPattern m_pattern;

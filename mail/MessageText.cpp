@@ -80,8 +80,24 @@ std::string CMessageText::GetHeaderPart() const
 
 std::string CMessageText::GetBody() const
 {
+    return std::string(GetBodyView());
+}
+
+std::string_view CMessageText::GetBodyView() const
+{
     const auto end = m_text.find(kBlankLine);
-    return end == std::string::npos ? std::string() : m_text.substr(end + kBlankLine.size());
+    return end == std::string::npos ? std::string_view() : std::string_view(m_text).substr(end + kBlankLine.size());
+}
+
+std::string CMessageText::TakeBody()
+{
+    const auto end = m_text.find(kBlankLine);
+    std::string body = std::move(m_text);
+    Clear();
+    if (end == std::string::npos)
+        return {};
+    body.erase(0, end + kBlankLine.size());
+    return body;
 }
 
 std::string CMessageText::GetField(std::string_view name) const

@@ -28,6 +28,10 @@ public:
     std::string GetHeaderPart() const;
     // The text after the first blank line; empty when there is none.
     std::string GetBody() const;
+    // The same, read in place.
+    std::string_view GetBodyView() const;
+    // The same, taken out of the message, which is left empty: no copy.
+    std::string TakeBody();
     // The unfolded value of the first header field called name (matched
     // without regard to case, only at the start of a header line); empty
     // when there is no such field.

@@ -60,9 +60,24 @@ TEST(MessageText, SplitsHeaderAndBodyAtTheFirstBlankLine)
     EXPECT_EQ(message.GetHeaderPart(), "From: a\r\nSubject: s");
     EXPECT_EQ(message.GetBody(), "line 1\r\n\r\nline 3");
 
+    EXPECT_EQ(message.GetBodyView(), "line 1\r\n\r\nline 3");
+
     const CMessageText headerOnly = Text("From: a\r\nSubject: s\r\n");
     EXPECT_EQ(headerOnly.GetHeaderPart(), "From: a\r\nSubject: s\r\n");
     EXPECT_EQ(headerOnly.GetBody(), "");
+    EXPECT_EQ(headerOnly.GetBodyView(), "");
+}
+
+TEST(MessageText, TakingTheBodyLeavesNoText)
+{
+    CMessageText message = Text("From: a\r\n\r\nline 1\r\n\r\nline 3");
+    EXPECT_EQ(message.TakeBody(), "line 1\r\n\r\nline 3");
+    EXPECT_FALSE(message.HasText());
+    EXPECT_EQ(message.GetText(), "");
+
+    CMessageText headerOnly = Text("From: a\r\n");
+    EXPECT_EQ(headerOnly.TakeBody(), "");
+    EXPECT_FALSE(headerOnly.HasText());
 }
 
 TEST(MessageText, NoTextBehavesAsEmpty)

@@ -1,0 +1,374 @@
+#include "filter/LiteralSet.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define ZOLVANE_NIBBLE_MASKS 1
+#endif
+
+namespace {
+
+constexpr int kHashBits = 16;
+// The bytes of a hashed window: those of the shortest text taken.
+constexpr std::size_t kWindow = CLiteralSet::kMinLength;
+constexpr std::size_t kMaxStride = 8;
+// Sets bit 5 of every byte: a capital and its small letter give the same
+// value, so one hash serves a text looked for with and without case (other
+// bytes may share values too; the comparison sorts those out).
+constexpr std::uint32_t kFoldCase = 0x20202020u;
+// How many leading bytes of each text the nibble masks test.
+constexpr std::size_t kMaskedBytes = 3;
+constexpr std::size_t kBlock = 16;
+// Beyond this many texts the buckets fill up and the masks let through
+// too much; the hashed windows do better.
+constexpr std::size_t kMaxNibbleLiterals = 32;
+
+std::uint32_t WindowAt(const char* at)
+{
+    std::uint32_t window;
+    std::memcpy(&window, at, sizeof window);
+    return window | kFoldCase;
+}
+
+std::uint32_t Hash(std::uint32_t window)
+{
+    return (window * 0x9E3779B1u) >> (32 - kHashBits);
+}
+
+bool IsSet(const std::vector<std::uint64_t>& bitmap, std::uint32_t hash)
+{
+    return (bitmap[hash / 64] >> (hash % 64) & 1) != 0;
+}
+
+char LowerByte(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Roughly how often a byte occurs in mail text, per thousand: spaces and
+// the common letters often, capitals (where case counts) and signs seldom.
+int Commonness(unsigned char c, bool ignoreCase)
+{
+    static constexpr int kLetters[26] = {65, 12, 22, 34, 100, 18, 16, 48, 57, 1,  6, 32, 20,
+                                         55, 60, 15, 1,  48, 50, 70, 22, 8,  19, 1, 16, 1};
+    if (c >= 'a' && c <= 'z')
+        return kLetters[c - 'a'];
+    if (c >= 'A' && c <= 'Z')
+        return ignoreCase ? kLetters[c - 'A'] : kLetters[c - 'A'] / 10 + 1;
+    switch (c) {
+    case ' ':
+        return 180;
+    case '\r':
+    case '\n':
+    case '.':
+    case ',':
+        return 15;
+    default:
+        return c >= '0' && c <= '9' ? 5 : 2;
+    }
+}
+
+// The most common three letters in a row of English text, which a text's
+// masked bytes had better avoid.
+constexpr std::string_view kCommonTrigrams[] = {
+    "the", "and", "ing", "ion", "tio", "ent", "ati", "for", "her", "ter", "hat", "tha", "ere", "ate",
+    "his", "con", "res", "ver", "all", "ons", "nce", "men", "ith", "ted", "ers", "pro", "thi", "wit",
+    "are", "ess", "not", "ive", "was", "ect", "rea", "com", "eve", "per", "int", "est", "sta", "cti",
+    "ica", "ist", "ear", "ain", "one", "our", "iti", "rat", "you", "nde", "ill", "out", "ort", "ble"};
+constexpr int kCommonTrigramPenalty = 300;
+
+// Where in a text the three bytes that the masks test begin: the place
+// whose bytes are the least common, so that ordinary text seldom passes.
+// The four-byte window there is hashed too, so it must fit in the text.
+std::size_t RarestPlace(const std::string& text, bool ignoreCase)
+{
+    std::size_t best = 0;
+    int bestScore = 0;
+    for (std::size_t place = 0; place + kWindow <= text.size(); ++place) {
+        int score = 0;
+        for (std::size_t j = 0; j < kMaskedBytes; ++j)
+            score += Commonness(static_cast<unsigned char>(text[place + j]), ignoreCase);
+        std::string trigram = text.substr(place, kMaskedBytes);
+        std::transform(trigram.begin(), trigram.end(), trigram.begin(), LowerByte);
+        if (std::find(std::begin(kCommonTrigrams), std::end(kCommonTrigrams), trigram) != std::end(kCommonTrigrams))
+            score += kCommonTrigramPenalty;
+        if (place == 0 || score < bestScore) {
+            best = place;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+std::string Folded(std::string_view text)
+{
+    std::string folded(text);
+    std::transform(folded.begin(), folded.end(), folded.begin(), LowerByte);
+    return folded;
+}
+
+#if ZOLVANE_NIBBLE_MASKS
+bool HasByteShuffle()
+{
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+
+// A bucket bit per byte of the block at `at`: set where a text of the
+// bucket may start, as far as its first three bytes tell. masks holds, for
+// each of those bytes, the buckets by low half byte and by high half byte.
+__attribute__((target("ssse3"))) inline __m128i ByteCandidates(const char* at, __m128i lowMask, __m128i highMask)
+{
+    const __m128i low4 = _mm_set1_epi8(0x0F);
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i low = _mm_shuffle_epi8(lowMask, _mm_and_si128(bytes, low4));
+    const __m128i high = _mm_shuffle_epi8(highMask, _mm_and_si128(_mm_srli_epi16(bytes, 4), low4));
+    return _mm_and_si128(low, high);
+}
+
+__attribute__((target("ssse3"))) inline __m128i Candidates(const char* at, const __m128i (&masks)[2 * kMaskedBytes])
+{
+    static_assert(kMaskedBytes == 3);
+    return _mm_and_si128(_mm_and_si128(ByteCandidates(at, masks[0], masks[1]), ByteCandidates(at + 1, masks[2], masks[3])),
+                         ByteCandidates(at + 2, masks[4], masks[5]));
+}
+#else
+bool HasByteShuffle()
+{
+    return false;
+}
+#endif
+
+} // namespace
+
+void CLiteralSet::Add(std::string_view literal, bool ignoreCase)
+{
+    if (literal.size() < kMinLength || Find(literal, ignoreCase))
+        return;
+    m_numbers.emplace(std::make_pair(ignoreCase, std::string(literal)), m_literals.size());
+    const std::string text(literal);
+    m_literals.push_back({text, ignoreCase, RarestPlace(text, ignoreCase)});
+    Rebuild();
+}
+
+std::optional<std::size_t> CLiteralSet::Find(std::string_view literal, bool ignoreCase) const
+{
+    const auto it = m_numbers.find(std::make_pair(ignoreCase, std::string(literal)));
+    if (it == m_numbers.end())
+        return std::nullopt;
+    return it->second;
+}
+
+void CLiteralSet::Rebuild()
+{
+    std::size_t shortest = m_literals.front().text.size();
+    for (const Literal& literal : m_literals)
+        shortest = std::min(shortest, literal.text.size());
+    // An occurrence of a text of length n covers n - 3 windows in a row, so
+    // one in every n - 3 places finds each of them.
+    m_stride = std::min(kMaxStride, shortest - kMinLength + 1);
+    m_bitmap.assign((std::size_t{1} << kHashBits) / 64, 0);
+    m_placeBitmap.assign(m_bitmap.size(), 0);
+    m_windows.clear();
+    for (std::size_t number = 0; number < m_literals.size(); ++number) {
+        const std::string& text = m_literals[number].text;
+        for (std::size_t offset = 0; offset < m_stride; ++offset) {
+            const std::uint32_t hash = Hash(WindowAt(text.data() + offset));
+            m_bitmap[hash / 64] |= std::uint64_t{1} << (hash % 64);
+            m_windows.push_back({hash, static_cast<std::uint32_t>(number), static_cast<std::uint32_t>(offset)});
+        }
+    }
+    std::sort(m_windows.begin(), m_windows.end());
+    for (const Literal& literal : m_literals) {
+        const std::uint32_t hash = Hash(WindowAt(literal.text.data() + literal.maskedPlace));
+        m_placeBitmap[hash / 64] |= std::uint64_t{1} << (hash % 64);
+    }
+
+    std::vector<std::uint32_t> byStart(m_literals.size());
+    for (std::uint32_t number = 0; number < byStart.size(); ++number)
+        byStart[number] = number;
+    // Texts whose masked bytes are alike share a bucket, so that together
+    // they let through little more than each alone.
+    const auto masked = [this](std::uint32_t number) {
+        const Literal& literal = m_literals[number];
+        return Folded(std::string_view(literal.text).substr(literal.maskedPlace, kMaskedBytes));
+    };
+    std::stable_sort(byStart.begin(), byStart.end(),
+                     [&masked](std::uint32_t a, std::uint32_t b) { return masked(a) < masked(b); });
+    for (auto& bucket : m_buckets)
+        bucket.clear();
+    for (std::size_t rank = 0; rank < byStart.size(); ++rank)
+        m_buckets[rank * m_buckets.size() / byStart.size()].push_back(byStart[rank]);
+}
+
+std::vector<bool> CLiteralSet::Scan(std::string_view text, EScanMethod method) const
+{
+    Found found{std::vector<bool>(m_literals.size(), false), m_literals.size()};
+    if (found.missing == 0 || text.size() < kMinLength)
+        return std::move(found.flags);
+    if (method == EScanMethod::automatic)
+        method = m_literals.size() <= kMaxNibbleLiterals ? EScanMethod::nibbleMasks : EScanMethod::hashedWindows;
+    if (method == EScanMethod::nibbleMasks && HasByteShuffle())
+        ScanNibbleMasks(text, found);
+    else
+        ScanHashedWindows(text, found);
+    return std::move(found.flags);
+}
+
+void CLiteralSet::ScanHashedWindows(std::string_view text, Found& found) const
+{
+    // The scan's own bitmap, from which the windows of found texts go.
+    std::vector<std::uint64_t> bitmap = m_bitmap;
+    const char* const data = text.data();
+    const std::size_t last = text.size() - kMinLength;
+    for (std::size_t position = 0; position <= last && found.missing != 0; position += m_stride) {
+        const std::uint32_t hash = Hash(WindowAt(data + position));
+        if (IsSet(bitmap, hash))
+            CheckWindow(text, position, hash, found, bitmap);
+    }
+}
+
+void CLiteralSet::CheckWindow(std::string_view text, std::size_t position, std::uint32_t hash, Found& found,
+                              std::vector<std::uint64_t>& bitmap) const
+{
+    const auto [first, end] = std::equal_range(m_windows.begin(), m_windows.end(), Window{hash, 0, 0});
+    for (auto window = first; window != end; ++window) {
+        if (found.flags[window->literal] || position < window->offset ||
+            !Matches(text, position - window->offset, m_literals[window->literal]))
+            continue;
+        found.flags[window->literal] = true;
+        --found.missing;
+        DropWindows(window->literal, found, bitmap);
+    }
+}
+
+void CLiteralSet::DropWindows(std::uint32_t literal, const Found& found, std::vector<std::uint64_t>& bitmap) const
+{
+    // A text found once needs no more looking at: its windows leave the
+    // bitmap unless a text still missing shares them, so that a text found
+    // early (a signature, a common phrase) costs nothing further.
+    for (const Window& window : m_windows) {
+        if (window.literal != literal)
+            continue;
+        const auto [first, end] = std::equal_range(m_windows.begin(), m_windows.end(), window);
+        const bool shared =
+            std::any_of(first, end, [&found](const Window& other) { return !found.flags[other.literal]; });
+        if (!shared)
+            bitmap[window.hash / 64] &= ~(std::uint64_t{1} << (window.hash % 64));
+    }
+}
+
+#if ZOLVANE_NIBBLE_MASKS
+__attribute__((target("ssse3"))) void CLiteralSet::ScanNibbleMasks(std::string_view text, Found& found) const
+{
+    alignas(16) std::uint8_t table[2 * kMaskedBytes][kBlock];
+    MakeMasks(found, &table[0][0]);
+    __m128i masks[2 * kMaskedBytes];
+    for (std::size_t i = 0; i < 2 * kMaskedBytes; ++i)
+        masks[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(table[i]));
+    const std::size_t size = text.size();
+    const std::size_t last = size - kWindow;
+    // The last block is read from a copy padded with zeros, so that no load
+    // reaches past the text.
+    alignas(16) char padded[kBlock + kBlock] = {};
+    std::size_t base = 0;
+    while (base <= last) {
+        const char* at = text.data() + base;
+        if (base + kBlock + kMaskedBytes - 1 > size) {
+            std::memcpy(padded, at, size - base);
+            at = padded;
+        }
+        const __m128i candidates = Candidates(at, masks);
+        const auto lanes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(candidates, _mm_setzero_si128())));
+        if (lanes == 0xFFFFu) {
+            base += kBlock;
+            continue;
+        }
+        alignas(16) std::uint8_t buckets[kBlock];
+        _mm_store_si128(reinterpret_cast<__m128i*>(buckets), candidates);
+        if (CheckBlock(text, base, ~lanes & 0xFFFFu, buckets, found)) {
+            if (found.missing == 0)
+                return;
+            MakeMasks(found, &table[0][0]);
+            for (std::size_t i = 0; i < 2 * kMaskedBytes; ++i)
+                masks[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(table[i]));
+        }
+        base += kBlock;
+    }
+}
+#else
+void CLiteralSet::ScanNibbleMasks(std::string_view text, Found& found) const
+{
+    ScanHashedWindows(text, found);
+}
+#endif
+
+bool CLiteralSet::CheckBlock(std::string_view text, std::size_t base, unsigned lanes, const std::uint8_t* buckets,
+                             Found& found) const
+{
+    bool foundMore = false;
+    for (; lanes != 0; lanes &= lanes - 1) {
+        const std::size_t lane = static_cast<std::size_t>(__builtin_ctz(lanes));
+        const std::size_t position = base + lane;
+        // The four bytes from there must also be a text's window, which
+        // ordinary text passing the masks by chance seldom is.
+        if (position + kWindow <= text.size() &&
+            IsSet(m_placeBitmap, Hash(WindowAt(text.data() + position))))
+            foundMore |= CheckBuckets(text, position, buckets[lane], found);
+    }
+    return foundMore;
+}
+
+bool CLiteralSet::CheckBuckets(std::string_view text, std::size_t position, unsigned buckets, Found& found) const
+{
+    bool foundMore = false;
+    for (; buckets != 0; buckets &= buckets - 1) {
+        for (const std::uint32_t number : m_buckets[static_cast<std::size_t>(__builtin_ctz(buckets))]) {
+            const Literal& literal = m_literals[number];
+            if (found.flags[number] || position < literal.maskedPlace ||
+                !Matches(text, position - literal.maskedPlace, literal))
+                continue;
+            found.flags[number] = true;
+            --found.missing;
+            foundMore = true;
+        }
+    }
+    return foundMore;
+}
+
+void CLiteralSet::MakeMasks(const Found& found, std::uint8_t* masks) const
+{
+    std::memset(masks, 0, 2 * kMaskedBytes * kBlock);
+    for (std::size_t bucket = 0; bucket < m_buckets.size(); ++bucket) {
+        const auto bit = static_cast<std::uint8_t>(1u << bucket);
+        for (const std::uint32_t number : m_buckets[bucket]) {
+            if (found.flags[number])
+                continue;
+            const Literal& literal = m_literals[number];
+            for (std::size_t j = 0; j < kMaskedBytes; ++j) {
+                const auto c = static_cast<unsigned char>(literal.text[literal.maskedPlace + j]);
+                masks[2 * j * kBlock + (c & 0x0F)] |= bit;
+                masks[(2 * j + 1) * kBlock + (c >> 4)] |= bit;
+                // A small letter that ignores case also starts as a capital.
+                if (literal.ignoreCase && c >= 'a' && c <= 'z')
+                    masks[(2 * j + 1) * kBlock + ((c - 0x20) >> 4)] |= bit;
+            }
+        }
+    }
+}
+
+bool CLiteralSet::Matches(std::string_view text, std::size_t start, const Literal& literal)
+{
+    const std::string& wanted = literal.text;
+    if (text.size() - start < wanted.size())
+        return false;
+    if (!literal.ignoreCase)
+        return std::memcmp(text.data() + start, wanted.data(), wanted.size()) == 0;
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        if (LowerByte(text[start + i]) != wanted[i])
+            return false;
+    }
+    return true;
+}
