@@ -20,7 +20,9 @@ constexpr std::size_t kMaxStride = 8;
 constexpr std::uint32_t kFoldCase = 0x20202020u;
 // How many leading bytes of each text the nibble masks test.
 constexpr std::size_t kMaskedBytes = 3;
-constexpr std::size_t kBlock = 16;
+constexpr std::size_t kBlock = 32;
+// The bytes of one half-byte mask.
+constexpr std::size_t kMaskBytes = 16;
 // Beyond this many texts the buckets fill up and the masks let through
 // too much; the hashed windows do better.
 constexpr std::size_t kMaxNibbleLiterals = 32;
@@ -112,27 +114,37 @@ std::string Folded(std::string_view text)
 #if ZOLVANE_NIBBLE_MASKS
 bool HasByteShuffle()
 {
-    static const bool has = __builtin_cpu_supports("ssse3");
+    static const bool has = __builtin_cpu_supports("avx2");
     return has;
 }
 
-// A bucket bit per byte of the block at `at`: set where a text of the
-// bucket may start, as far as its first three bytes tell. masks holds, for
-// each of those bytes, the buckets by low half byte and by high half byte.
-__attribute__((target("ssse3"))) inline __m128i ByteCandidates(const char* at, __m128i lowMask, __m128i highMask)
+// A bucket bit per byte of a half-byte mask for the bytes at `at`.
+__attribute__((target("avx2"))) inline __m256i ByteCandidates(const char* at, __m256i lowMask, __m256i highMask)
 {
-    const __m128i low4 = _mm_set1_epi8(0x0F);
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    const __m128i low = _mm_shuffle_epi8(lowMask, _mm_and_si128(bytes, low4));
-    const __m128i high = _mm_shuffle_epi8(highMask, _mm_and_si128(_mm_srli_epi16(bytes, 4), low4));
-    return _mm_and_si128(low, high);
+    const __m256i low4 = _mm256_set1_epi8(0x0F);
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i low = _mm256_shuffle_epi8(lowMask, _mm256_and_si256(bytes, low4));
+    const __m256i high = _mm256_shuffle_epi8(highMask, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), low4));
+    return _mm256_and_si256(low, high);
 }
 
-__attribute__((target("ssse3"))) inline __m128i Candidates(const char* at, const __m128i (&masks)[2 * kMaskedBytes])
+// A bucket bit per byte of the block at `at`: set where the masked bytes
+// of a text of the bucket may begin. masks holds, for each of those bytes,
+// the buckets by low half byte and by high half byte.
+__attribute__((target("avx2"))) inline __m256i Candidates(const char* at, const __m256i (&masks)[2 * kMaskedBytes])
 {
     static_assert(kMaskedBytes == 3);
-    return _mm_and_si128(_mm_and_si128(ByteCandidates(at, masks[0], masks[1]), ByteCandidates(at + 1, masks[2], masks[3])),
-                         ByteCandidates(at + 2, masks[4], masks[5]));
+    const __m256i first = ByteCandidates(at, masks[0], masks[1]);
+    const __m256i second = ByteCandidates(at + 1, masks[2], masks[3]);
+    return _mm256_and_si256(_mm256_and_si256(first, second), ByteCandidates(at + 2, masks[4], masks[5]));
+}
+
+// The masks of a table, each in both halves of a vector.
+__attribute__((target("avx2"))) inline void LoadMasks(const std::uint8_t (&table)[2 * kMaskedBytes][kMaskBytes],
+                                                      __m256i (&masks)[2 * kMaskedBytes])
+{
+    for (std::size_t i = 0; i < 2 * kMaskedBytes; ++i)
+        masks[i] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(table[i])));
 }
 #else
 bool HasByteShuffle()
@@ -261,41 +273,36 @@ void CLiteralSet::DropWindows(std::uint32_t literal, const Found& found, std::ve
 }
 
 #if ZOLVANE_NIBBLE_MASKS
-__attribute__((target("ssse3"))) void CLiteralSet::ScanNibbleMasks(std::string_view text, Found& found) const
+__attribute__((target("avx2"))) void CLiteralSet::ScanNibbleMasks(std::string_view text, Found& found) const
 {
-    alignas(16) std::uint8_t table[2 * kMaskedBytes][kBlock];
+    alignas(16) std::uint8_t table[2 * kMaskedBytes][kMaskBytes];
+    __m256i masks[2 * kMaskedBytes];
     MakeMasks(found, &table[0][0]);
-    __m128i masks[2 * kMaskedBytes];
-    for (std::size_t i = 0; i < 2 * kMaskedBytes; ++i)
-        masks[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(table[i]));
+    LoadMasks(table, masks);
     const std::size_t size = text.size();
     const std::size_t last = size - kWindow;
     // The last block is read from a copy padded with zeros, so that no load
     // reaches past the text.
-    alignas(16) char padded[kBlock + kBlock] = {};
-    std::size_t base = 0;
-    while (base <= last) {
+    char padded[kBlock + kBlock] = {};
+    for (std::size_t base = 0; base <= last; base += kBlock) {
         const char* at = text.data() + base;
         if (base + kBlock + kMaskedBytes - 1 > size) {
             std::memcpy(padded, at, size - base);
             at = padded;
         }
-        const __m128i candidates = Candidates(at, masks);
-        const auto lanes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(candidates, _mm_setzero_si128())));
-        if (lanes == 0xFFFFu) {
-            base += kBlock;
+        const __m256i candidates = Candidates(at, masks);
+        const auto lanes = ~static_cast<std::uint32_t>(
+            _mm256_movemask_epi8(_mm256_cmpeq_epi8(candidates, _mm256_setzero_si256())));
+        if (lanes == 0)
             continue;
-        }
-        alignas(16) std::uint8_t buckets[kBlock];
-        _mm_store_si128(reinterpret_cast<__m128i*>(buckets), candidates);
-        if (CheckBlock(text, base, ~lanes & 0xFFFFu, buckets, found)) {
-            if (found.missing == 0)
-                return;
-            MakeMasks(found, &table[0][0]);
-            for (std::size_t i = 0; i < 2 * kMaskedBytes; ++i)
-                masks[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(table[i]));
-        }
-        base += kBlock;
+        alignas(32) std::uint8_t buckets[kBlock];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(buckets), candidates);
+        if (!CheckBlock(text, base, lanes, buckets, found))
+            continue;
+        if (found.missing == 0)
+            return;
+        MakeMasks(found, &table[0][0]);
+        LoadMasks(table, masks);
     }
 }
 #else
@@ -340,7 +347,7 @@ bool CLiteralSet::CheckBuckets(std::string_view text, std::size_t position, unsi
 
 void CLiteralSet::MakeMasks(const Found& found, std::uint8_t* masks) const
 {
-    std::memset(masks, 0, 2 * kMaskedBytes * kBlock);
+    std::memset(masks, 0, 2 * kMaskedBytes * kMaskBytes);
     for (std::size_t bucket = 0; bucket < m_buckets.size(); ++bucket) {
         const auto bit = static_cast<std::uint8_t>(1u << bucket);
         for (const std::uint32_t number : m_buckets[bucket]) {
@@ -349,11 +356,11 @@ void CLiteralSet::MakeMasks(const Found& found, std::uint8_t* masks) const
             const Literal& literal = m_literals[number];
             for (std::size_t j = 0; j < kMaskedBytes; ++j) {
                 const auto c = static_cast<unsigned char>(literal.text[literal.maskedPlace + j]);
-                masks[2 * j * kBlock + (c & 0x0F)] |= bit;
-                masks[(2 * j + 1) * kBlock + (c >> 4)] |= bit;
+                masks[2 * j * kMaskBytes + (c & 0x0F)] |= bit;
+                masks[(2 * j + 1) * kMaskBytes + (c >> 4)] |= bit;
                 // A small letter that ignores case also starts as a capital.
                 if (literal.ignoreCase && c >= 'a' && c <= 'z')
-                    masks[(2 * j + 1) * kBlock + ((c - 0x20) >> 4)] |= bit;
+                    masks[(2 * j + 1) * kMaskBytes + ((c - 0x20) >> 4)] |= bit;
             }
         }
     }
