@@ -70,14 +70,21 @@ void CFilterContext::SetRules(const CRuleList& rules)
 void CFilterContext::CollectBodyLiterals()
 {
     m_bodyLiterals = CLiteralSet();
+    m_filterListLiterals.clear();
+    const auto take = [this](const std::string& literal, bool ignoreCase, std::vector<std::size_t>& numbers) {
+        m_bodyLiterals.Add(literal, ignoreCase);
+        if (const auto number = m_bodyLiterals.Find(literal, ignoreCase))
+            numbers.push_back(*number);
+    };
     for (const std::string& keyword : m_filterList)
-        m_bodyLiterals.Add(keyword, true);
-    for (const CCompiledRule& compiled : m_compiled) {
+        take(keyword, true, m_filterListLiterals);
+    for (CCompiledRule& compiled : m_compiled) {
+        compiled.m_bodyLiterals.clear();
         if (!compiled.m_body)
             continue;
         const CPattern& pattern = compiled.m_body->GetPattern();
         for (const std::string& required : pattern.GetRequiredTexts())
-            m_bodyLiterals.Add(required, pattern.IgnoresCase());
+            take(required, pattern.IgnoresCase(), compiled.m_bodyLiterals);
     }
 }
 

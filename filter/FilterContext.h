@@ -21,6 +21,9 @@ struct CCompiledRule
     std::optional<CTextCondition> m_to;
     std::optional<CTextCondition> m_subject;
     std::optional<CTextCondition> m_body;
+    // The numbers in the context's body literals of the texts that the
+    // body condition needs.
+    std::vector<std::size_t> m_bodyLiterals;
 };
 
 // What one check judges its messages with, built once at its start: a copy
@@ -60,6 +63,8 @@ public:
     // The plain texts that the filter list and the body conditions look
     // for in a body, for finding them all in one pass over it.
     const CLiteralSet& GetBodyLiterals() const { return m_bodyLiterals; }
+    // The numbers there of the filter list's entries.
+    const std::vector<std::size_t>& GetFilterListLiterals() const { return m_filterListLiterals; }
     const CDateTime& GetToday() const { return m_today; }
     bool IsCaching() const { return m_bCaching; }
     // False once the check is cancelled.
@@ -77,5 +82,6 @@ private:
     CRuleList m_rules;
     std::vector<CCompiledRule> m_compiled;
     CLiteralSet m_bodyLiterals;
+    std::vector<std::size_t> m_filterListLiterals;
     bool m_bCaching = true;
 };

@@ -198,34 +198,53 @@ void CLiteralSet::Rebuild()
         m_placeBitmap[hash / 64] |= std::uint64_t{1} << (hash % 64);
     }
 
-    std::vector<std::uint32_t> byStart(m_literals.size());
-    for (std::uint32_t number = 0; number < byStart.size(); ++number)
-        byStart[number] = number;
-    // Texts whose masked bytes are alike share a bucket, so that together
-    // they let through little more than each alone.
+    m_byMaskedBytes.resize(m_literals.size());
+    for (std::uint32_t number = 0; number < m_byMaskedBytes.size(); ++number)
+        m_byMaskedBytes[number] = number;
     const auto masked = [this](std::uint32_t number) {
         const Literal& literal = m_literals[number];
         return Folded(std::string_view(literal.text).substr(literal.maskedPlace, kMaskedBytes));
     };
-    std::stable_sort(byStart.begin(), byStart.end(),
+    std::stable_sort(m_byMaskedBytes.begin(), m_byMaskedBytes.end(),
                      [&masked](std::uint32_t a, std::uint32_t b) { return masked(a) < masked(b); });
-    for (auto& bucket : m_buckets)
-        bucket.clear();
-    for (std::size_t rank = 0; rank < byStart.size(); ++rank)
-        m_buckets[rank * m_buckets.size() / byStart.size()].push_back(byStart[rank]);
 }
 
-std::vector<bool> CLiteralSet::Scan(std::string_view text, EScanMethod method) const
+CLiteralSet::Buckets CLiteralSet::MakeBuckets(const Found& found) const
 {
+    // Texts whose masked bytes are alike share a bucket, so that together
+    // they let through little more than each alone.
+    std::vector<std::uint32_t> missing;
+    for (const std::uint32_t number : m_byMaskedBytes) {
+        if (!found.flags[number])
+            missing.push_back(number);
+    }
+    Buckets buckets;
+    for (std::size_t rank = 0; rank < missing.size(); ++rank)
+        buckets[rank * buckets.size() / missing.size()].push_back(missing[rank]);
+    return buckets;
+}
+
+std::vector<bool> CLiteralSet::Scan(std::string_view text, EScanMethod method, const std::vector<bool>* wanted) const
+{
+    // A text not wanted counts as found from the start, so that nothing
+    // looks for it.
     Found found{std::vector<bool>(m_literals.size(), false), m_literals.size()};
-    if (found.missing == 0 || text.size() < kMinLength)
-        return std::move(found.flags);
-    if (method == EScanMethod::automatic)
-        method = m_literals.size() <= kMaxNibbleLiterals ? EScanMethod::nibbleMasks : EScanMethod::hashedWindows;
-    if (method == EScanMethod::nibbleMasks && HasByteShuffle())
-        ScanNibbleMasks(text, found);
-    else
-        ScanHashedWindows(text, found);
+    for (std::size_t number = 0; wanted != nullptr && number < m_literals.size(); ++number) {
+        if (!(*wanted)[number]) {
+            found.flags[number] = true;
+            --found.missing;
+        }
+    }
+    if (found.missing != 0 && text.size() >= kMinLength) {
+        if (method == EScanMethod::automatic)
+            method = found.missing <= kMaxNibbleLiterals ? EScanMethod::nibbleMasks : EScanMethod::hashedWindows;
+        if (method == EScanMethod::nibbleMasks && HasByteShuffle())
+            ScanNibbleMasks(text, found);
+        else
+            ScanHashedWindows(text, found);
+    }
+    for (std::size_t number = 0; wanted != nullptr && number < m_literals.size(); ++number)
+        found.flags[number] = found.flags[number] && (*wanted)[number];
     return std::move(found.flags);
 }
 
@@ -275,9 +294,10 @@ void CLiteralSet::DropWindows(std::uint32_t literal, const Found& found, std::ve
 #if ZOLVANE_NIBBLE_MASKS
 __attribute__((target("avx2"))) void CLiteralSet::ScanNibbleMasks(std::string_view text, Found& found) const
 {
+    const Buckets buckets = MakeBuckets(found);
     alignas(16) std::uint8_t table[2 * kMaskedBytes][kMaskBytes];
     __m256i masks[2 * kMaskedBytes];
-    MakeMasks(found, &table[0][0]);
+    MakeMasks(buckets, found, &table[0][0]);
     LoadMasks(table, masks);
     const std::size_t size = text.size();
     const std::size_t last = size - kWindow;
@@ -295,13 +315,13 @@ __attribute__((target("avx2"))) void CLiteralSet::ScanNibbleMasks(std::string_vi
             _mm256_movemask_epi8(_mm256_cmpeq_epi8(candidates, _mm256_setzero_si256())));
         if (lanes == 0)
             continue;
-        alignas(32) std::uint8_t buckets[kBlock];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(buckets), candidates);
-        if (!CheckBlock(text, base, lanes, buckets, found))
+        alignas(32) std::uint8_t laneBuckets[kBlock];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(laneBuckets), candidates);
+        if (!CheckBlock(text, base, lanes, laneBuckets, buckets, found))
             continue;
         if (found.missing == 0)
             return;
-        MakeMasks(found, &table[0][0]);
+        MakeMasks(buckets, found, &table[0][0]);
         LoadMasks(table, masks);
     }
 }
@@ -312,8 +332,8 @@ void CLiteralSet::ScanNibbleMasks(std::string_view text, Found& found) const
 }
 #endif
 
-bool CLiteralSet::CheckBlock(std::string_view text, std::size_t base, unsigned lanes, const std::uint8_t* buckets,
-                             Found& found) const
+bool CLiteralSet::CheckBlock(std::string_view text, std::size_t base, unsigned lanes,
+                             const std::uint8_t* laneBuckets, const Buckets& buckets, Found& found) const
 {
     bool foundMore = false;
     for (; lanes != 0; lanes &= lanes - 1) {
@@ -323,16 +343,17 @@ bool CLiteralSet::CheckBlock(std::string_view text, std::size_t base, unsigned l
         // ordinary text passing the masks by chance seldom is.
         if (position + kWindow <= text.size() &&
             IsSet(m_placeBitmap, Hash(WindowAt(text.data() + position))))
-            foundMore |= CheckBuckets(text, position, buckets[lane], found);
+            foundMore |= CheckBuckets(text, position, laneBuckets[lane], buckets, found);
     }
     return foundMore;
 }
 
-bool CLiteralSet::CheckBuckets(std::string_view text, std::size_t position, unsigned buckets, Found& found) const
+bool CLiteralSet::CheckBuckets(std::string_view text, std::size_t position, unsigned bits, const Buckets& buckets,
+                               Found& found) const
 {
     bool foundMore = false;
-    for (; buckets != 0; buckets &= buckets - 1) {
-        for (const std::uint32_t number : m_buckets[static_cast<std::size_t>(__builtin_ctz(buckets))]) {
+    for (; bits != 0; bits &= bits - 1) {
+        for (const std::uint32_t number : buckets[static_cast<std::size_t>(__builtin_ctz(bits))]) {
             const Literal& literal = m_literals[number];
             if (found.flags[number] || position < literal.maskedPlace ||
                 !Matches(text, position - literal.maskedPlace, literal))
@@ -345,12 +366,12 @@ bool CLiteralSet::CheckBuckets(std::string_view text, std::size_t position, unsi
     return foundMore;
 }
 
-void CLiteralSet::MakeMasks(const Found& found, std::uint8_t* masks) const
+void CLiteralSet::MakeMasks(const Buckets& buckets, const Found& found, std::uint8_t* masks) const
 {
     std::memset(masks, 0, 2 * kMaskedBytes * kMaskBytes);
-    for (std::size_t bucket = 0; bucket < m_buckets.size(); ++bucket) {
+    for (std::size_t bucket = 0; bucket < buckets.size(); ++bucket) {
         const auto bit = static_cast<std::uint8_t>(1u << bucket);
-        for (const std::uint32_t number : m_buckets[bucket]) {
+        for (const std::uint32_t number : buckets[bucket]) {
             if (found.flags[number])
                 continue;
             const Literal& literal = m_literals[number];

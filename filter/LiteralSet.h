@@ -18,10 +18,11 @@
 // usual way.
 //
 // Two ways to find candidates, both exact after the comparison that
-// follows: where the processor can shuffle bytes (SSSE3), sixteen places
-// at a time are tested against bitmasks of three bytes of each text (its
-// least common ones), one mask per half byte; elsewhere, every few places a four-byte window
-// is hashed and looked up in a bitmap of the texts' windows.
+// follows: where the processor has AVX2, 32 places at a time are tested
+// against bitmasks of three bytes of each text (its least common ones), one
+// mask per half byte, and the places that pass against a bitmap of hashed
+// four-byte windows; elsewhere, every few places a four-byte window is
+// hashed and looked up in a bitmap of the texts' windows.
 class CLiteralSet
 {
 public:
@@ -39,9 +40,11 @@ public:
 
     // Which of the texts taken occur in text, by their numbers: the same as
     // ContainsText on the text (on its lower-case copy for a text that
-    // ignores case). A method the processor lacks falls back to the hashed
-    // windows.
-    std::vector<bool> Scan(std::string_view text, EScanMethod method = EScanMethod::automatic) const;
+    // ignores case). With wanted, only the texts it flags are looked for
+    // (the fewer, the faster); the others are reported absent. A method the
+    // processor lacks falls back to the hashed windows.
+    std::vector<bool> Scan(std::string_view text, EScanMethod method = EScanMethod::automatic,
+                           const std::vector<bool>* wanted = nullptr) const;
 
 private:
     struct Literal
@@ -71,10 +74,16 @@ private:
     void CheckWindow(std::string_view text, std::size_t position, std::uint32_t hash, Found& found,
                      std::vector<std::uint64_t>& bitmap) const;
     void DropWindows(std::uint32_t literal, const Found& found, std::vector<std::uint64_t>& bitmap) const;
-    bool CheckBlock(std::string_view text, std::size_t base, unsigned lanes, const std::uint8_t* buckets,
-                    Found& found) const;
-    bool CheckBuckets(std::string_view text, std::size_t position, unsigned buckets, Found& found) const;
-    void MakeMasks(const Found& found, std::uint8_t* masks) const;
+    // Nibble masks: the texts still missing in eight buckets; a bucket's
+    // bit in a mask says that the masked bytes of a text of it may begin
+    // there.
+    using Buckets = std::array<std::vector<std::uint32_t>, 8>;
+    Buckets MakeBuckets(const Found& found) const;
+    bool CheckBlock(std::string_view text, std::size_t base, unsigned lanes, const std::uint8_t* laneBuckets,
+                    const Buckets& buckets, Found& found) const;
+    bool CheckBuckets(std::string_view text, std::size_t position, unsigned bits, const Buckets& buckets,
+                      Found& found) const;
+    void MakeMasks(const Buckets& buckets, const Found& found, std::uint8_t* masks) const;
     static bool Matches(std::string_view text, std::size_t start, const Literal& literal);
 
     std::vector<Literal> m_literals;
@@ -85,9 +94,8 @@ private:
     std::size_t m_stride = 1;
     std::vector<std::uint64_t> m_bitmap;
     std::vector<Window> m_windows; // by hash
-    // Nibble masks: the texts in eight buckets; a bucket's bit in a mask
-    // says that the masked bytes of a text of it may begin there.
-    std::array<std::vector<std::uint32_t>, 8> m_buckets;
+    // The texts in the order of their masked bytes, for making buckets.
+    std::vector<std::uint32_t> m_byMaskedBytes;
     // The hashed four-byte windows of the texts where their masked bytes
     // begin: a second, finer sieve for the places the masks let through.
     std::vector<std::uint64_t> m_placeBitmap;

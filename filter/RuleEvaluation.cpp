@@ -18,8 +18,8 @@ constexpr std::int64_t kSecondsPerDay = 86400;
 class CMessageTexts
 {
 public:
-    CMessageTexts(const CMailHeader& header, const CBodySource& bodySource, const CLiteralSet& bodyLiterals)
-        : m_header(header), m_bodySource(bodySource), m_bodyLiterals(bodyLiterals)
+    CMessageTexts(const CMailHeader& header, const CBodySource& bodySource)
+        : m_header(header), m_bodySource(bodySource)
     {
     }
 
@@ -27,8 +27,12 @@ public:
     CSearchText& To() { return Prepared(m_to, m_header.m_strTo); }
     CSearchText& CC() { return Prepared(m_cc, m_header.m_strCC); }
     CSearchText& Subject() { return Prepared(m_subject, m_header.m_strSubject); }
-    // The part of the message text after its first empty line.
-    CSearchText& Body()
+
+    bool HasBody() const { return m_bodyText.has_value(); }
+    // The part of the message text after its first empty line, read (from
+    // the body source when there is one) on the first call; the literals
+    // that a scan of it looks for are those wanted then.
+    CSearchText& Body(const CLiteralSet& literals, std::vector<bool> wanted)
     {
         if (m_bodyText)
             return *m_bodyText;
@@ -38,7 +42,7 @@ public:
         } else {
             m_bodyText.emplace(m_header.m_text.GetBodyView());
         }
-        m_bodyText->SetLiterals(&m_bodyLiterals);
+        m_bodyText->SetLiterals(&literals, std::move(wanted));
         return *m_bodyText;
     }
 
@@ -52,7 +56,6 @@ private:
 
     const CMailHeader& m_header;
     const CBodySource& m_bodySource;
-    const CLiteralSet& m_bodyLiterals;
     std::optional<std::string> m_body; // the body source's text
     std::optional<CSearchText> m_from;
     std::optional<CSearchText> m_to;
@@ -90,74 +93,145 @@ bool TextHolds(const CFilterContext& context, const std::optional<CTextCondition
     return CTextCondition(op, flags, GetRuleText(value)).Test(text);
 }
 
-// TO, and when that fails and the rule says so, the same test on CC.
-bool ToHolds(const CFilterContext& context, const CCompiledRule& compiled, CMessageTexts& texts)
-{
-    const CMessageRule& rule = *compiled.m_pRule;
-    if (TextHolds(context, compiled.m_to, texts.To(), rule.m_nToOp, rule.m_dwToFlags, rule.m_szTo))
-        return true;
-    if (texts.CC().IsEmpty() || !(rule.m_dwToFlags & COND_CC))
-        return false;
-    return TextHolds(context, compiled.m_to, texts.CC(), rule.m_nToOp, rule.m_dwToFlags, rule.m_szTo);
-}
-
 bool Enabled(std::uint32_t flags)
 {
     return (flags & COND_ENABLED) != 0;
 }
 
-// Whether every enabled condition of the rule holds. The tests have no side
-// effects, so they stop at the first that fails, the cheap ones first and
-// the body last.
-bool RuleMatches(const CFilterContext& context, const CCompiledRule& compiled, const CMailHeader& header,
-                 CMessageTexts& texts)
+// The judgement of one message by the lists and the rules of a context.
+class CMessageJudge
 {
-    const CMessageRule& rule = *compiled.m_pRule;
-    if (Enabled(rule.m_dwSizeFlags) &&
-        !CompareSize(static_cast<std::int32_t>(header.m_nSizeKB), rule.m_nSizeOp, rule.m_nSizeKB))
-        return false;
-    if (Enabled(rule.m_dwDateFlags) && !CompareDate(header.m_date, rule.m_nDateOp, rule.m_nDays, context.GetToday()))
-        return false;
-    if (Enabled(rule.m_dwFromFlags) &&
-        !TextHolds(context, compiled.m_from, texts.From(), rule.m_nFromOp, rule.m_dwFromFlags, rule.m_szFrom))
-        return false;
-    if (Enabled(rule.m_dwToFlags) && !ToHolds(context, compiled, texts))
-        return false;
-    if (Enabled(rule.m_dwSubjectFlags) &&
-        !TextHolds(context, compiled.m_subject, texts.Subject(), rule.m_nSubjectOp, rule.m_dwSubjectFlags,
-                   rule.m_szSubject))
-        return false;
-    return !Enabled(rule.m_dwBodyFlags) ||
-           TextHolds(context, compiled.m_body, texts.Body(), rule.m_nBodyOp, rule.m_dwBodyFlags, rule.m_szBody);
-}
+public:
+    CMessageJudge(CFilterContext& context, const CMailHeader& header, const CBodySource& bodySource)
+        : m_context(context), m_header(header), m_texts(header, bodySource),
+          m_headersHold(context.GetCompiledRules().size(), kUnknown)
+    {
+    }
 
-bool FilterListSelects(const CFilterContext& context, CMessageTexts& texts)
-{
-    const CStringArray& keywords = context.GetFilterList();
-    if (keywords.empty())
-        return false;
-    return ListContains(texts.Subject().GetLower(), keywords) || ListContains(texts.Body(), keywords);
-}
+    CMessageVerdict Judge()
+    {
+        const std::string_view from = m_texts.From().GetLower();
+        if (ListContains(from, m_context.GetWhiteList()))
+            return {};
+        if (ListContains(from, m_context.GetBlackList()))
+            return {true, kReasonBlackListed};
+        if (FilterListSelects())
+            return {true, kReasonFilteredList};
+        const auto& rules = m_context.GetCompiledRules();
+        for (std::size_t i = 0; i < rules.size(); ++i) {
+            if (RuleMatches(i))
+                return {true, GetRuleText(rules[i].m_pRule->m_szTitle)};
+            if (!m_context.KeepRunning())
+                break;
+        }
+        return {};
+    }
+
+private:
+    static constexpr signed char kUnknown = -1;
+
+    bool FilterListSelects()
+    {
+        const CStringArray& keywords = m_context.GetFilterList();
+        if (keywords.empty())
+            return false;
+        return ListContains(m_texts.Subject().GetLower(), keywords) || ListContains(Body(0, true), keywords);
+    }
+
+    // Whether every enabled condition of the rule holds. The tests have no
+    // side effects, so they stop at the first that fails, the cheap ones
+    // first and the body last.
+    bool RuleMatches(std::size_t i)
+    {
+        if (!HeadersHold(i))
+            return false;
+        const CCompiledRule& compiled = m_context.GetCompiledRules()[i];
+        const CMessageRule& rule = *compiled.m_pRule;
+        return !Enabled(rule.m_dwBodyFlags) || TextHolds(m_context, compiled.m_body, Body(i, false),
+                                                         rule.m_nBodyOp, rule.m_dwBodyFlags, rule.m_szBody);
+    }
+
+    // Whether the rule's enabled conditions other than BODY hold; worked
+    // out once per rule.
+    bool HeadersHold(std::size_t i)
+    {
+        if (m_headersHold[i] == kUnknown)
+            m_headersHold[i] = HeadersHoldNow(m_context.GetCompiledRules()[i]) ? 1 : 0;
+        return m_headersHold[i] == 1;
+    }
+
+    bool HeadersHoldNow(const CCompiledRule& compiled)
+    {
+        const CMessageRule& rule = *compiled.m_pRule;
+        if (Enabled(rule.m_dwSizeFlags) &&
+            !CompareSize(static_cast<std::int32_t>(m_header.m_nSizeKB), rule.m_nSizeOp, rule.m_nSizeKB))
+            return false;
+        if (Enabled(rule.m_dwDateFlags) &&
+            !CompareDate(m_header.m_date, rule.m_nDateOp, rule.m_nDays, m_context.GetToday()))
+            return false;
+        if (Enabled(rule.m_dwFromFlags) &&
+            !TextHolds(m_context, compiled.m_from, m_texts.From(), rule.m_nFromOp, rule.m_dwFromFlags, rule.m_szFrom))
+            return false;
+        if (Enabled(rule.m_dwToFlags) && !ToHolds(compiled))
+            return false;
+        return !Enabled(rule.m_dwSubjectFlags) || TextHolds(m_context, compiled.m_subject, m_texts.Subject(),
+                                                            rule.m_nSubjectOp, rule.m_dwSubjectFlags, rule.m_szSubject);
+    }
+
+    // TO, and when that fails and the rule says so, the same test on CC.
+    bool ToHolds(const CCompiledRule& compiled)
+    {
+        const CMessageRule& rule = *compiled.m_pRule;
+        if (TextHolds(m_context, compiled.m_to, m_texts.To(), rule.m_nToOp, rule.m_dwToFlags, rule.m_szTo))
+            return true;
+        if (m_texts.CC().IsEmpty() || !(rule.m_dwToFlags & COND_CC))
+            return false;
+        return TextHolds(m_context, compiled.m_to, m_texts.CC(), rule.m_nToOp, rule.m_dwToFlags, rule.m_szTo);
+    }
+
+    // The body, read when first needed by the filter list (filterList) or
+    // by rule fromRule.
+    CSearchText& Body(std::size_t fromRule, bool filterList)
+    {
+        const CLiteralSet& literals = m_context.GetBodyLiterals();
+        if (m_texts.HasBody())
+            return m_texts.Body(literals, {});
+        return m_texts.Body(literals, WantedBodyLiterals(fromRule, filterList));
+    }
+
+    // The texts a scan of the body looks for: those of the tests that may
+    // still read it (the filter list's entries, the body conditions of the
+    // rules from fromRule on whose other conditions hold). Any other text
+    // asked about is searched on its own, so this choice only decides the
+    // speed.
+    std::vector<bool> WantedBodyLiterals(std::size_t fromRule, bool filterList)
+    {
+        std::vector<bool> wanted(m_context.GetBodyLiterals().GetSize(), false);
+        if (filterList) {
+            for (const std::size_t number : m_context.GetFilterListLiterals())
+                wanted[number] = true;
+        }
+        const auto& rules = m_context.GetCompiledRules();
+        for (std::size_t i = fromRule; i < rules.size(); ++i) {
+            if (rules[i].m_bodyLiterals.empty() || !HeadersHold(i))
+                continue;
+            for (const std::size_t number : rules[i].m_bodyLiterals)
+                wanted[number] = true;
+        }
+        return wanted;
+    }
+
+    CFilterContext& m_context;
+    const CMailHeader& m_header;
+    CMessageTexts m_texts;
+    std::vector<signed char> m_headersHold; // per rule: 1, 0 or kUnknown
+};
 
 } // namespace
 
 CMessageVerdict EvaluateMessage(CFilterContext& context, const CMailHeader& header, const CBodySource& bodySource)
 {
-    CMessageTexts texts(header, bodySource, context.GetBodyLiterals());
-    const std::string_view from = texts.From().GetLower();
-    if (ListContains(from, context.GetWhiteList()))
-        return {};
-    if (ListContains(from, context.GetBlackList()))
-        return {true, kReasonBlackListed};
-    if (FilterListSelects(context, texts))
-        return {true, kReasonFilteredList};
-    for (const auto& compiled : context.GetCompiledRules()) {
-        if (RuleMatches(context, compiled, header, texts))
-            return {true, GetRuleText(compiled.m_pRule->m_szTitle)};
-        if (!context.KeepRunning())
-            break;
-    }
-    return {};
+    return CMessageJudge(context, header, bodySource).Judge();
 }
 
 bool CompareSize(std::int32_t sizeKB, int op, std::int32_t valueKB)

@@ -32,14 +32,21 @@ std::string_view CSearchText::GetLower()
     return *m_lower;
 }
 
+void CSearchText::SetLiterals(const CLiteralSet* literals, std::vector<bool> wanted)
+{
+    m_pLiterals = literals;
+    m_wanted = std::move(wanted);
+    m_found.reset();
+}
+
 bool CSearchText::Contains(std::string_view part, bool ignoreCase)
 {
     const std::optional<std::size_t> number =
         m_pLiterals != nullptr ? m_pLiterals->Find(part, ignoreCase) : std::nullopt;
-    if (!number)
+    if (!number || (!m_wanted.empty() && !m_wanted[*number]))
         return ContainsText(ignoreCase ? GetLower() : Get(), part);
     if (!m_found)
-        m_found = m_pLiterals->Scan(m_text);
+        m_found = m_pLiterals->Scan(m_text, CLiteralSet::EScanMethod::automatic, m_wanted.empty() ? nullptr : &m_wanted);
     return (*m_found)[*number];
 }
 

@@ -25,10 +25,11 @@ public:
     // The same with the ASCII capitals made small.
     std::string_view GetLower();
 
-    // Texts that Contains is often asked about (a message body's): they are
-    // all looked for in one pass over the text, on the first question about
-    // one of them. The set must outlive this text.
-    void SetLiterals(const CLiteralSet* literals) { m_pLiterals = literals; }
+    // Texts that Contains is often asked about (a message body's): those
+    // that wanted flags (all when it is empty) are all looked for in one
+    // pass over the text, on the first question about one of them; any
+    // other is searched on its own. The set must outlive this text.
+    void SetLiterals(const CLiteralSet* literals, std::vector<bool> wanted = {});
     // Whether part occurs in the text, or with ignoreCase in its lower-case
     // copy (part then given in lower case): ContainsText on either.
     bool Contains(std::string_view part, bool ignoreCase);
@@ -38,6 +39,7 @@ private:
     bool m_bEmpty;
     std::optional<std::string> m_lower;
     const CLiteralSet* m_pLiterals = nullptr;
+    std::vector<bool> m_wanted;
     std::optional<std::vector<bool>> m_found; // what a scan for m_pLiterals found
 };
 

@@ -196,6 +196,21 @@ TEST(LiteralSet, SameAnswersAsOneSearchEachOnGeneratedTexts)
     }
 }
 
+// Only the texts wanted are looked for; the others are reported absent.
+TEST(LiteralSet, LooksForTheWantedTextsOnly)
+{
+    CLiteralSet set;
+    set.Add("unsubscribe", true);
+    set.Add("claim your prize", true);
+    set.Add("viagra", true);
+    const std::string text = "Claim your prize or unsubscribe: cheap VIAGRA";
+    const std::vector<bool> wanted = {true, false, true};
+    for (const auto method : kMethods) {
+        EXPECT_EQ(set.Scan(text, method), (std::vector<bool>{true, true, true})) << MethodName(method);
+        EXPECT_EQ(set.Scan(text, method, &wanted), (std::vector<bool>{true, false, true})) << MethodName(method);
+    }
+}
+
 TEST(LiteralSet, SearchTextAnswersThroughTheSetAndAlone)
 {
     const std::string body("Please UNSUBSCRIBE me\0 viagra", 29);
@@ -203,11 +218,14 @@ TEST(LiteralSet, SearchTextAnswersThroughTheSetAndAlone)
     set.Add("unsubscribe", true);
     set.Add("viagra", true);
     set.Add("UNSUBSCRIBE", false);
-    for (const bool withSet : {true, false}) {
-        SCOPED_TRACE(withSet ? "with the set" : "alone");
+    // Through the set with all texts wanted, through it with only some (the
+    // rest searched on their own), and without it.
+    const std::vector<std::vector<bool>> wantedSets = {{}, {false, true, false}};
+    for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE("way " + std::to_string(way));
         CSearchText text(body);
-        if (withSet)
-            text.SetLiterals(&set);
+        if (way < 2)
+            text.SetLiterals(&set, wantedSets[static_cast<std::size_t>(way)]);
         EXPECT_TRUE(text.Contains("unsubscribe", true));
         EXPECT_FALSE(text.Contains("unsubscribe", false));
         EXPECT_TRUE(text.Contains("UNSUBSCRIBE", false));
