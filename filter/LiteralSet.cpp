@@ -1,5 +1,7 @@
 #include "filter/LiteralSet.h"
 
+#include "filter/SearchText.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -18,7 +20,7 @@ constexpr std::size_t kMaxStride = 8;
 // value, so one hash serves a text looked for with and without case (other
 // bytes may share values too; the comparison sorts those out).
 constexpr std::uint32_t kFoldCase = 0x20202020u;
-// How many leading bytes of each text the nibble masks test.
+// How many bytes in a row of each text the nibble masks test.
 constexpr std::size_t kMaskedBytes = 3;
 constexpr std::size_t kBlock = 32;
 // The bytes of one half-byte mask.
@@ -42,11 +44,6 @@ std::uint32_t Hash(std::uint32_t window)
 bool IsSet(const std::vector<std::uint64_t>& bitmap, std::uint32_t hash)
 {
     return (bitmap[hash / 64] >> (hash % 64) & 1) != 0;
-}
-
-char LowerByte(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 // Roughly how often a byte occurs in mail text, per thousand: spaces and
@@ -92,8 +89,7 @@ std::size_t RarestPlace(const std::string& text, bool ignoreCase)
         int score = 0;
         for (std::size_t j = 0; j < kMaskedBytes; ++j)
             score += Commonness(static_cast<unsigned char>(text[place + j]), ignoreCase);
-        std::string trigram = text.substr(place, kMaskedBytes);
-        std::transform(trigram.begin(), trigram.end(), trigram.begin(), LowerByte);
+        const std::string trigram = LowerAscii(std::string_view(text).substr(place, kMaskedBytes));
         if (std::find(std::begin(kCommonTrigrams), std::end(kCommonTrigrams), trigram) != std::end(kCommonTrigrams))
             score += kCommonTrigramPenalty;
         if (place == 0 || score < bestScore) {
@@ -104,15 +100,8 @@ std::size_t RarestPlace(const std::string& text, bool ignoreCase)
     return best;
 }
 
-std::string Folded(std::string_view text)
-{
-    std::string folded(text);
-    std::transform(folded.begin(), folded.end(), folded.begin(), LowerByte);
-    return folded;
-}
-
 #if ZOLVANE_NIBBLE_MASKS
-bool HasByteShuffle()
+bool HasAvx2()
 {
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
@@ -147,7 +136,7 @@ __attribute__((target("avx2"))) inline void LoadMasks(const std::uint8_t (&table
         masks[i] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(table[i])));
 }
 #else
-bool HasByteShuffle()
+bool HasAvx2()
 {
     return false;
 }
@@ -203,7 +192,7 @@ void CLiteralSet::Rebuild()
         m_byMaskedBytes[number] = number;
     const auto masked = [this](std::uint32_t number) {
         const Literal& literal = m_literals[number];
-        return Folded(std::string_view(literal.text).substr(literal.maskedPlace, kMaskedBytes));
+        return LowerAscii(std::string_view(literal.text).substr(literal.maskedPlace, kMaskedBytes));
     };
     std::stable_sort(m_byMaskedBytes.begin(), m_byMaskedBytes.end(),
                      [&masked](std::uint32_t a, std::uint32_t b) { return masked(a) < masked(b); });
@@ -238,7 +227,7 @@ std::vector<bool> CLiteralSet::Scan(std::string_view text, EScanMethod method, c
     if (found.missing != 0 && text.size() >= kMinLength) {
         if (method == EScanMethod::automatic)
             method = found.missing <= kMaxNibbleLiterals ? EScanMethod::nibbleMasks : EScanMethod::hashedWindows;
-        if (method == EScanMethod::nibbleMasks && HasByteShuffle())
+        if (method == EScanMethod::nibbleMasks && HasAvx2())
             ScanNibbleMasks(text, found);
         else
             ScanHashedWindows(text, found);
@@ -395,7 +384,7 @@ bool CLiteralSet::Matches(std::string_view text, std::size_t start, const Litera
     if (!literal.ignoreCase)
         return std::memcmp(text.data() + start, wanted.data(), wanted.size()) == 0;
     for (std::size_t i = 0; i < wanted.size(); ++i) {
-        if (LowerByte(text[start + i]) != wanted[i])
+        if (LowerAsciiByte(text[start + i]) != wanted[i])
             return false;
     }
     return true;

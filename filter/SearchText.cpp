@@ -11,11 +11,6 @@ constexpr std::uint64_t kEachByte = 0x0101010101010101ull;
 constexpr std::uint64_t kLow7Bits = 0x7F * kEachByte;
 constexpr std::uint64_t kHighBits = 0x80 * kEachByte;
 
-char LowerByte(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 } // namespace
 
 CSearchText::CSearchText(std::string_view text) : m_text(text), m_bEmpty(text.empty())
@@ -66,7 +61,7 @@ std::string LowerAscii(std::string_view text)
         std::memcpy(lower.data() + i, &bytes, sizeof bytes);
     }
     for (; i < text.size(); ++i)
-        lower[i] = LowerByte(text[i]);
+        lower[i] = LowerAsciiByte(text[i]);
     return lower;
 }
 

@@ -46,5 +46,10 @@ private:
 // The ASCII capitals of text made small; every other byte stays (the
 // case-insensitive searches and the lists compare this way).
 std::string LowerAscii(std::string_view text);
+// The same for one byte.
+inline char LowerAsciiByte(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 // Whether part occurs in text, byte for byte (an empty part always does).
 bool ContainsText(std::string_view text, std::string_view part);

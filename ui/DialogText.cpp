@@ -1,5 +1,7 @@
 #include "ui/DialogText.h"
 
+#include "filter/SearchText.h"
+
 #include <algorithm>
 #include <climits>
 
@@ -8,11 +10,6 @@ namespace {
 bool IsContinuationByte(char byte)
 {
     return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
-}
-
-char LowerAsciiByte(char byte)
-{
-    return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
 }
 
 } // namespace
@@ -45,12 +42,6 @@ int ReadNumber(const QString& text)
 int ReadNumberOfLast(const QString& text, int count)
 {
     return ReadNumber(text.right(count));
-}
-
-std::string LowerAsciiCase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), LowerAsciiByte);
-    return text;
 }
 
 bool LessIgnoringCase(const std::string& first, const std::string& second)

@@ -27,9 +27,6 @@ int ReadNumber(const QString& text);
 // ReadNumber of the last count characters of text.
 int ReadNumberOfLast(const QString& text, int count);
 
-// text with the ASCII capitals made small, as the lists hold their entries
-// (a check lower-cases both sides the same way).
-std::string LowerAsciiCase(std::string text);
 // A case-blind ordering of list entries: the bytes compared with ASCII
 // capitals made small.
 bool LessIgnoringCase(const std::string& first, const std::string& second);

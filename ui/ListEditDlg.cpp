@@ -1,6 +1,7 @@
 #include "ui/ListEditDlg.h"
 
 #include "filter/AddressLists.h"
+#include "filter/SearchText.h"
 #include "ui/DialogText.h"
 #include "ui/ListTextDlg.h"
 #include "ui/TextConversion.h"
@@ -127,7 +128,7 @@ void CListEditDlg::OnAdd()
 {
     const QString text = m_pEntryEdit->text().trimmed();
     if (!text.isEmpty()) {
-        std::string entry = LowerAsciiCase(ToStdString(CutCharacters(text, kEntryLength)));
+        std::string entry = LowerAscii(ToStdString(CutCharacters(text, kEntryLength)));
         m_pList->insertItem(0, ToQString(entry));
         m_entries.insert(m_entries.begin(), std::move(entry));
         m_pEntryEdit->clear();

@@ -1,6 +1,7 @@
 #include "ui/NewAddressDlg.h"
 
 #include "filter/AddressLists.h"
+#include "filter/SearchText.h"
 #include "ui/DialogText.h"
 #include "ui/TextConversion.h"
 
@@ -40,7 +41,7 @@ CNewAddressDlg::CNewAddressDlg(const QString& text, char kind, std::uint32_t acc
 
 void CNewAddressDlg::accept()
 {
-    const std::string entry = LowerAsciiCase(ToStdString(m_pAddressEdit->text().trimmed()));
+    const std::string entry = LowerAscii(ToStdString(m_pAddressEdit->text().trimmed()));
     if (!entry.empty())
         CTextFile(kListSeparator).Append(m_strPath, entry + kListSeparator);
     QDialog::accept();
