@@ -1,11 +1,16 @@
 // What TLS costs a whole account check: the same check of the same mailbox
 // on the same private Dovecot, once in plain text and once over implicit
-// TLS, in one run.
+// TLS, in one run; then the same pair against a POP3 server of the
+// benchmark's own (MemoryPop3Server.h), which serves the same messages and
+// does TLS in the process that serves the session. Dovecot relays every TLS
+// session through its login process, one more process on every round trip
+// of the check's 2000 commands; the second pair shows what TLS costs the
+// check itself, with nothing else changed.
 //
 //   tls_check_bench seed STATE_DIR [COUNT [AVERAGE_OCTETS]]
 //       refills the mailbox of the TLS Dovecot (dovecot.sh start STATE_DIR
 //       --tls CERT_DIR) with COUNT sample messages of about AVERAGE_OCTETS
-//   tls_check_bench run STATE_DIR [ROUNDS]
+//   tls_check_bench run STATE_DIR [ROUNDS [AVERAGE_OCTETS]]
 //       writes a temporary program folder whose one account has the check
 //       benchmark's rules and lists (CheckBenchHome.h), then measures,
 //       ROUNDS times each and alternating, the check as the programs run it
@@ -14,7 +19,10 @@
 //       memory), with the account set to
 //       (p) no security, on the plain port, and
 //       (t) implicit TLS, on the TLS port, the certificate verified against
-//           the test authority (SSL_CERT_FILE must name it).
+//           the test authority (SSL_CERT_FILE must name it),
+//       and the same two against the benchmark's server, which serves the
+//       sample mailbox of Dovecot's message count (and AVERAGE_OCTETS, as
+//       seeded) with the test certificate Dovecot shows.
 //
 // Both talk to 127.0.0.1, which the certificate names and from which
 // Dovecot also takes a plain login. The rules select nothing, so no check
@@ -30,6 +38,7 @@
 #include "bench/CheckBenchHome.h"
 #include "bench/CheckNoteCounter.h"
 #include "bench/ChildMeasure.h"
+#include "bench/MemoryPop3Server.h"
 #include "bench/PlainFetch.h"
 #include "bench/SampleMailbox.h"
 #include "engine/CheckScheduler.h"
@@ -45,6 +54,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -152,12 +162,70 @@ bool MeasureVariant(const Variant& variant, long expectedCount, Measured& measur
     return true;
 }
 
-bool MeasureRound(const CTlsDovecot& dovecot, const MailboxFacts& mailbox, Round& round)
+// One server, reached in plain text and over implicit TLS.
+struct ServerPair
 {
-    const Variant plain{"in plain text", EConnectionSecurity::None, dovecot.StlsPort()};
-    const Variant tls{"over implicit TLS", EConnectionSecurity::ImplicitTls, dovecot.TlsPort()};
-    return MeasureVariant(plain, mailbox.count, round.plain, round.plainCpu) &&
-           MeasureVariant(tls, mailbox.count, round.tls, round.tlsCpu) && MailboxUnchanged(dovecot.Mail(), mailbox);
+    const char* name;
+    Variant plain;
+    Variant tls;
+    long count;
+    // Whether the mailbox is as it was (nothing deleted).
+    std::function<bool()> unchanged;
+};
+
+bool MeasureRound(const ServerPair& server, Round& round)
+{
+    return MeasureVariant(server.plain, server.count, round.plain, round.plainCpu) &&
+           MeasureVariant(server.tls, server.count, round.tls, round.tlsCpu) && server.unchanged();
+}
+
+// Measures the pair rounds times after a round not counted, and reports.
+bool MeasurePair(const ServerPair& server, double mailboxMiB, int rounds)
+{
+    // The unmeasured round: indexes built, the messages in the page cache,
+    // for both variants alike.
+    Round warm;
+    if (!MeasureRound(server, warm))
+        return false;
+    std::printf("%s warm-up (not counted): (p) %.3f s, (t) %.3f s\n", server.name, warm.plain.result.seconds,
+                warm.tls.result.seconds);
+
+    std::vector<double> plainTimes;
+    std::vector<double> tlsTimes;
+    std::vector<double> plainCpu;
+    std::vector<double> tlsCpu;
+    double plainPeak = 0;
+    double tlsPeak = 0;
+    for (int number = 1; number <= rounds; ++number) {
+        Round round;
+        if (!MeasureRound(server, round))
+            return false;
+        plainTimes.push_back(round.plain.result.seconds);
+        tlsTimes.push_back(round.tls.result.seconds);
+        plainCpu.push_back(round.plainCpu);
+        tlsCpu.push_back(round.tlsCpu);
+        plainPeak = std::max(plainPeak, round.plain.peakMiB);
+        tlsPeak = std::max(tlsPeak, round.tls.peakMiB);
+        std::printf("%s round %d/%d: (p) %.3f s, cpu %.3f s, peak RSS %.1f MiB | (t) %.3f s, cpu %.3f s, peak RSS "
+                    "%.1f MiB\n",
+                    server.name, number, rounds, round.plain.result.seconds, round.plainCpu, round.plain.peakMiB,
+                    round.tls.result.seconds, round.tlsCpu, round.tls.peakMiB);
+        std::fflush(stdout);
+    }
+    const double medianPlain = Median(plainTimes);
+    const double medianTls = Median(tlsTimes);
+    const double ratio = medianTls / medianPlain;
+    std::printf("\n%s, results over %d rounds:\n", server.name, rounds);
+    std::printf("  median wall time (p) plain text:    %.3f s  (%.1f MiB/s)\n", medianPlain, mailboxMiB / medianPlain);
+    std::printf("  median wall time (t) implicit TLS:  %.3f s  (%.1f MiB/s)\n", medianTls, mailboxMiB / medianTls);
+    std::printf("  ratio t/p: %.3f  (target < %.2f: %s)\n", ratio, kRatioTarget,
+                ratio < kRatioTarget ? "met" : "NOT met");
+    std::printf("  median client processor time (user + system): (p) %.3f s, (t) %.3f s, ratio %.3f\n",
+                Median(plainCpu), Median(tlsCpu), Median(tlsCpu) / Median(plainCpu));
+    std::printf("  peak RSS (p) plain text:   %.1f MiB\n", plainPeak);
+    std::printf("  peak RSS (t) implicit TLS: %.1f MiB\n\n", tlsPeak);
+    std::fflush(stdout);
+    return true;
 }
 
 void PrintHeading(const CTlsDovecot& dovecot, const MailboxFacts& mailbox, const CCheckBenchHome& home)
@@ -175,7 +243,7 @@ void PrintHeading(const CTlsDovecot& dovecot, const MailboxFacts& mailbox, const
                 trusted != nullptr ? trusted : "the system's authorities");
 }
 
-int Run(const std::string& stateDir, int rounds)
+int Run(const std::string& stateDir, int rounds, std::size_t averageOctets)
 {
     CTlsDovecot dovecot;
     std::string error;
@@ -195,60 +263,44 @@ int Run(const std::string& stateDir, int rounds)
         return 1;
     }
     PrintHeading(dovecot, mailbox, home);
-
-    // One unmeasured round first: Dovecot's index built, the messages in
-    // the page cache, for both variants alike.
-    Round warm;
-    if (!MeasureRound(dovecot, mailbox, warm))
+    const ServerPair onDovecot{"Dovecot",
+                               {"in plain text", EConnectionSecurity::None, dovecot.StlsPort()},
+                               {"over implicit TLS", EConnectionSecurity::ImplicitTls, dovecot.TlsPort()},
+                               mailbox.count,
+                               [&] { return MailboxUnchanged(dovecot.Mail(), mailbox); }};
+    if (!MeasurePair(onDovecot, mailbox.MiB(), rounds))
         return 1;
-    std::printf("warm-up (not counted): (p) %.3f s, (t) %.3f s\n", warm.plain.result.seconds,
-                warm.tls.result.seconds);
-
-    std::vector<double> plainTimes;
-    std::vector<double> tlsTimes;
-    std::vector<double> plainCpu;
-    std::vector<double> tlsCpu;
-    double plainPeak = 0;
-    double tlsPeak = 0;
-    for (int number = 1; number <= rounds; ++number) {
-        Round round;
-        if (!MeasureRound(dovecot, mailbox, round))
-            return 1;
-        plainTimes.push_back(round.plain.result.seconds);
-        tlsTimes.push_back(round.tls.result.seconds);
-        plainCpu.push_back(round.plainCpu);
-        tlsCpu.push_back(round.tlsCpu);
-        plainPeak = std::max(plainPeak, round.plain.peakMiB);
-        tlsPeak = std::max(tlsPeak, round.tls.peakMiB);
-        std::printf("round %d/%d: (p) %.3f s, cpu %.3f s, peak RSS %.1f MiB | (t) %.3f s, cpu %.3f s, peak RSS %.1f "
-                    "MiB\n",
-                    number, rounds, round.plain.result.seconds, round.plainCpu, round.plain.peakMiB,
-                    round.tls.result.seconds, round.tlsCpu, round.tls.peakMiB);
-        std::fflush(stdout);
-    }
-    const double medianPlain = Median(plainTimes);
-    const double medianTls = Median(tlsTimes);
-    const double ratio = medianTls / medianPlain;
-    std::printf("\nresults over %d rounds:\n", rounds);
-    std::printf("  median wall time (p) plain text:    %.3f s  (%.1f MiB/s)\n", medianPlain,
-                mailbox.MiB() / medianPlain);
-    std::printf("  median wall time (t) implicit TLS:  %.3f s  (%.1f MiB/s)\n", medianTls, mailbox.MiB() / medianTls);
-    std::printf("  ratio t/p: %.3f  (target < %.2f: %s)\n", ratio, kRatioTarget,
-                ratio < kRatioTarget ? "met" : "NOT met");
-    std::printf("  median client processor time (user + system): (p) %.3f s, (t) %.3f s, ratio %.3f\n",
-                Median(plainCpu), Median(tlsCpu), Median(tlsCpu) / Median(plainCpu));
-    std::printf("  peak RSS (p) plain text:   %.1f MiB\n", plainPeak);
-    std::printf("  peak RSS (t) implicit TLS: %.1f MiB\n", tlsPeak);
-    std::printf("  deletions: none in any check (STAT still %ld messages, %lld octets)\n", mailbox.count,
+    std::printf("  deletions: none in any check (STAT still %ld messages, %lld octets)\n\n", mailbox.count,
                 mailbox.octets);
-    return 0;
+
+    CMemoryPop3Server memoryServer(dovecot.Mail().User(), dovecot.Mail().Password());
+    const auto makeMessages = [&mailbox, averageOctets] {
+        return MakeSampleMailbox(static_cast<int>(mailbox.count), averageOctets);
+    };
+    if (!memoryServer.Start(makeMessages, dovecot.CertDir() + "/good.pem", dovecot.CertDir() + "/good.key", error)) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+        return 1;
+    }
+    std::printf("the benchmark's own server on %s: plain port %d, implicit TLS port %d, TLS in the serving process;\n"
+                "mailbox: %ld messages, %lld octets (%.1f MiB)\n",
+                dovecot.Mail().Host().c_str(), memoryServer.GetPlainPort(), memoryServer.GetTlsPort(),
+                memoryServer.GetMessageCount(), memoryServer.GetOctets(),
+                static_cast<double>(memoryServer.GetOctets()) / (1024.0 * 1024.0));
+    const ServerPair onMemoryServer{"Own server",
+                                    {"in plain text", EConnectionSecurity::None, memoryServer.GetPlainPort()},
+                                    {"over implicit TLS", EConnectionSecurity::ImplicitTls, memoryServer.GetTlsPort()},
+                                    memoryServer.GetMessageCount(),
+                                    [] { return true; }};
+    return MeasurePair(onMemoryServer, static_cast<double>(memoryServer.GetOctets()) / (1024.0 * 1024.0), rounds)
+               ? 0
+               : 1;
 }
 
 int Usage()
 {
     std::fprintf(stderr,
                  "usage: tls_check_bench seed STATE_DIR [COUNT [AVERAGE_OCTETS]]\n"
-                 "       tls_check_bench run STATE_DIR [ROUNDS]\n");
+                 "       tls_check_bench run STATE_DIR [ROUNDS [AVERAGE_OCTETS]]\n");
     return 2;
 }
 
@@ -267,11 +319,12 @@ int main(int argc, char** argv)
             return Usage();
         return SeedSampleMailbox(kProgram, stateDir, count, static_cast<std::size_t>(average));
     }
-    if (mode == "run" && argc <= 4) {
+    if (mode == "run" && argc <= 5) {
         const int rounds = argc > 3 ? std::atoi(argv[3]) : kDefaultRounds;
-        if (rounds < 1)
+        const long average = argc > 4 ? std::atol(argv[4]) : static_cast<long>(kSampleAverageOctets);
+        if (rounds < 1 || average < 1000)
             return Usage();
-        return Run(stateDir, rounds);
+        return Run(stateDir, rounds, static_cast<std::size_t>(average));
     }
     return Usage();
 }

@@ -8,8 +8,9 @@
 # certificates with tests/dovecot/make_test_certs.sh, starts Dovecot with
 # tests/dovecot/dovecot.sh --tls in a temporary state directory, fills its
 # mailbox with 1000 messages of about 50 KB each (about 50 MB), runs the
-# benchmark with the test authority trusted, and stops Dovecot again on the
-# way out, whatever happened. Needs root, like dovecot.sh. Tunable through
+# benchmark with the test authority trusted (it also starts and stops a POP3
+# server of its own that serves the same messages with the same
+# certificate), and stops Dovecot again on the way out, whatever happened. Needs root, like dovecot.sh. Tunable through
 # BENCH_MESSAGES, BENCH_MESSAGE_OCTETS and BENCH_ROUNDS.
 set -euo pipefail
 
@@ -47,4 +48,4 @@ bash "$make_certs" "$state_dir/certs" >/dev/null
 bash "$dovecot_sh" start "$state_dir" --tls "$state_dir/certs"
 export SSL_CERT_FILE="$state_dir/certs/ca.pem"
 "$bench_bin" seed "$state_dir" "$messages" "$message_octets"
-"$bench_bin" run "$state_dir" "$rounds"
+"$bench_bin" run "$state_dir" "$rounds" "$message_octets"
