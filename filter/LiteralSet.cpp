@@ -20,8 +20,10 @@ constexpr std::size_t kMaxStride = 8;
 // value, so one hash serves a text looked for with and without case (other
 // bytes may share values too; the comparison sorts those out).
 constexpr std::uint32_t kFoldCase = 0x20202020u;
-// How many bytes in a row of each text the nibble masks test.
-constexpr std::size_t kMaskedBytes = 3;
+// How many bytes in a row of each text the nibble masks test: a whole
+// window.
+constexpr std::size_t kMaskedBytes = kWindow;
+constexpr std::size_t kTrigram = 3;
 constexpr std::size_t kBlock = 32;
 // The bytes of one half-byte mask.
 constexpr std::size_t kMaskBytes = 16;
@@ -69,8 +71,8 @@ int Commonness(unsigned char c, bool ignoreCase)
     }
 }
 
-// The most common three letters in a row of English text, which a text's
-// masked bytes had better avoid.
+// The most common three letters in a row of English text, which the bytes
+// a text is found by had better avoid.
 constexpr std::string_view kCommonTrigrams[] = {
     "the", "and", "ing", "ion", "tio", "ent", "ati", "for", "her", "ter", "hat", "tha", "ere", "ate",
     "his", "con", "res", "ver", "all", "ons", "nce", "men", "ith", "ted", "ers", "pro", "thi", "wit",
@@ -78,20 +80,27 @@ constexpr std::string_view kCommonTrigrams[] = {
     "ica", "ist", "ear", "ain", "one", "our", "iti", "rat", "you", "nde", "ill", "out", "ort", "ble"};
 constexpr int kCommonTrigramPenalty = 300;
 
-// Where in a text the three bytes that the masks test begin: the place
-// whose bytes are the least common, so that ordinary text seldom passes.
-// The four-byte window there is hashed too, so it must fit in the text.
+bool IsCommonTrigram(std::string_view text)
+{
+    const std::string trigram = LowerAscii(text);
+    return std::find(std::begin(kCommonTrigrams), std::end(kCommonTrigrams), trigram) != std::end(kCommonTrigrams);
+}
+
+// Where in a text the window that the masks test begins: the one whose
+// bytes are the least common, so that ordinary text seldom passes.
 std::size_t RarestPlace(const std::string& text, bool ignoreCase)
 {
     std::size_t best = 0;
     int bestScore = 0;
     for (std::size_t place = 0; place + kWindow <= text.size(); ++place) {
+        const std::string_view window = std::string_view(text).substr(place, kWindow);
         int score = 0;
-        for (std::size_t j = 0; j < kMaskedBytes; ++j)
-            score += Commonness(static_cast<unsigned char>(text[place + j]), ignoreCase);
-        const std::string trigram = LowerAscii(std::string_view(text).substr(place, kMaskedBytes));
-        if (std::find(std::begin(kCommonTrigrams), std::end(kCommonTrigrams), trigram) != std::end(kCommonTrigrams))
-            score += kCommonTrigramPenalty;
+        for (const char c : window)
+            score += Commonness(static_cast<unsigned char>(c), ignoreCase);
+        for (std::size_t start = 0; start + kTrigram <= kWindow; ++start) {
+            if (IsCommonTrigram(window.substr(start, kTrigram)))
+                score += kCommonTrigramPenalty;
+        }
         if (place == 0 || score < bestScore) {
             best = place;
             bestScore = score;
@@ -122,10 +131,12 @@ __attribute__((target("avx2"))) inline __m256i ByteCandidates(const char* at, __
 // the buckets by low half byte and by high half byte.
 __attribute__((target("avx2"))) inline __m256i Candidates(const char* at, const __m256i (&masks)[2 * kMaskedBytes])
 {
-    static_assert(kMaskedBytes == 3);
+    static_assert(kMaskedBytes == 4, "one mask pair per byte of a window");
     const __m256i first = ByteCandidates(at, masks[0], masks[1]);
     const __m256i second = ByteCandidates(at + 1, masks[2], masks[3]);
-    return _mm256_and_si256(_mm256_and_si256(first, second), ByteCandidates(at + 2, masks[4], masks[5]));
+    const __m256i third = ByteCandidates(at + 2, masks[4], masks[5]);
+    const __m256i fourth = ByteCandidates(at + 3, masks[6], masks[7]);
+    return _mm256_and_si256(_mm256_and_si256(first, second), _mm256_and_si256(third, fourth));
 }
 
 // The masks of a table, each in both halves of a vector.

@@ -19,10 +19,10 @@
 //
 // Two ways to find candidates, both exact after the comparison that
 // follows: where the processor has AVX2, 32 places at a time are tested
-// against bitmasks of three bytes of each text (its least common ones), one
-// mask per half byte, and the places that pass against a bitmap of hashed
-// four-byte windows; elsewhere, every few places a four-byte window is
-// hashed and looked up in a bitmap of the texts' windows.
+// against bitmasks of four bytes in a row of each text (its least common
+// ones), one mask per half byte, and the places that pass against a bitmap
+// of those four bytes hashed; elsewhere, every few places a four-byte
+// window is hashed and looked up in a bitmap of the texts' windows.
 class CLiteralSet
 {
 public:

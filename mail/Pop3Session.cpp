@@ -20,6 +20,8 @@ constexpr std::size_t kMessageGrowth = 32000;
 // announces absurd sizes must not make us allocate them up front.
 constexpr std::size_t kMaxFirstBuffer = 64u << 20;
 constexpr std::uint32_t kHeaderBufferHint = 16u << 10;
+// The most one receive takes in.
+constexpr std::size_t kReceiveChunk = 64u << 10;
 
 bool IsPositive(std::string_view reply)
 {
@@ -372,44 +374,40 @@ bool CPop3Session::ReadUntil(std::string& reply, std::size_t capacity, std::stri
 {
     const bool multiLine = terminator == kMultiLineEnd;
     bool firstLineJudged = false;
-    // Left uninitialised: a buffer sized from an announced message size
-    // costs no memory beyond what actually arrives.
-    capacity = std::max<std::size_t>(capacity, 2);
-    std::unique_ptr<char[]> buffer(new char[capacity]);
-    std::size_t count = 0;
+    // Only reserved, never filled ahead: room sized from an announced
+    // message size costs no memory beyond what actually arrives. What
+    // arrives is appended in place, so a message is held once.
+    std::string data;
+    data.reserve(std::max<std::size_t>(capacity, 2));
+    m_receiveBuffer.resize(kReceiveChunk);
     for (;;) {
         bool ready = false;
         if (!m_link.WaitReadable(ready, static_cast<unsigned>(m_nTimeout)) || !ready)
-            return StoreFailure(std::string(buffer.get(), count));
-        const std::size_t room = capacity - count - 1;
-        const int received = m_link.Receive(buffer.get() + count, room);
+            return StoreFailure(std::move(data));
+        const int received = m_link.Receive(m_receiveBuffer.data(), m_receiveBuffer.size());
         if (received <= 0)
-            return StoreFailure(std::string(buffer.get(), count));
-        count += static_cast<std::size_t>(received);
-        if (static_cast<std::size_t>(received) == room) {
-            const std::size_t grown = capacity + std::max(growthStep, capacity / 2);
-            std::unique_ptr<char[]> larger(new char[grown]);
-            std::memcpy(larger.get(), buffer.get(), count);
-            buffer = std::move(larger);
-            capacity = grown;
-        }
-        const std::string_view data(buffer.get(), count);
+            return StoreFailure(std::move(data));
+        const auto count = static_cast<std::size_t>(received);
+        if (data.size() + count > data.capacity())
+            data.reserve(data.capacity() + std::max({growthStep, data.capacity() / 2, count}));
+        data.append(m_receiveBuffer.data(), count);
         if (multiLine && !firstLineJudged) {
             // A negative status line ends a multi-line reply: no listing or
             // message follows it, so there is nothing to wait for.
             const auto firstLineEnd = data.find(kLineEnd);
-            if (firstLineEnd != std::string_view::npos) {
+            if (firstLineEnd != std::string::npos) {
                 if (!IsPositive(data))
-                    return StoreFailure(std::string(data.substr(0, firstLineEnd + kLineEnd.size())));
+                    return StoreFailure(data.substr(0, firstLineEnd + kLineEnd.size()));
                 firstLineJudged = true;
             }
         }
-        if (data.size() < terminator.size() || data.substr(data.size() - terminator.size()) != terminator)
+        if (data.size() < terminator.size() ||
+            std::string_view(data).substr(data.size() - terminator.size()) != terminator)
             continue;
-        const std::string_view text = data.substr(0, data.size() - terminator.size());
-        if (!IsPositive(text))
-            return StoreFailure(std::string(text));
-        reply.assign(text);
+        data.resize(data.size() - terminator.size());
+        if (!IsPositive(data))
+            return StoreFailure(std::move(data));
+        reply = std::move(data);
         return true;
     }
 }

@@ -80,7 +80,7 @@ public:
     virtual bool ReadMessageReply(CMessageText& out, std::uint32_t size);
     // Receives until the data received so far ends with the terminator,
     // which is cut off. reply starts with room for capacity bytes and grows
-    // by growthStep when a receive fills it. Fails on silence, a close or an
+    // by growthStep (or half its size, if more) when a receive overfills it. Fails on silence, a close or an
     // error (what arrived becomes the last reply), on a reply that does not
     // begin with "+OK" in any case, and, for a multi-line reply, as soon as
     // its first line has arrived when that line is negative.
@@ -103,4 +103,5 @@ private:
     bool m_bConnected = false;
     std::string m_strLastReply;
     int m_nTimeout = kReplyIdleLimitMs;
+    std::vector<char> m_receiveBuffer; // what one receive takes in, kept between replies
 };
