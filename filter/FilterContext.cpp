@@ -69,22 +69,33 @@ void CFilterContext::SetRules(const CRuleList& rules)
 
 void CFilterContext::CollectBodyLiterals()
 {
-    m_bodyLiterals = CLiteralSet();
-    m_filterListLiterals.clear();
-    const auto take = [this](const std::string& literal, bool ignoreCase, std::vector<std::size_t>& numbers) {
-        m_bodyLiterals.Add(literal, ignoreCase);
-        if (const auto number = m_bodyLiterals.Find(literal, ignoreCase))
-            numbers.push_back(*number);
-    };
+    std::vector<CLiteralSet::CEntry> entries;
     for (const std::string& keyword : m_filterList)
-        take(keyword, true, m_filterListLiterals);
-    for (CCompiledRule& compiled : m_compiled) {
-        compiled.m_bodyLiterals.clear();
+        entries.emplace_back(keyword, true);
+    for (const CCompiledRule& compiled : m_compiled) {
         if (!compiled.m_body)
             continue;
         const CPattern& pattern = compiled.m_body->GetPattern();
         for (const std::string& required : pattern.GetRequiredTexts())
-            take(required, pattern.IgnoresCase(), compiled.m_bodyLiterals);
+            entries.emplace_back(required, pattern.IgnoresCase());
+    }
+    m_bodyLiterals = CLiteralSet(entries);
+
+    const auto numbersOf = [this](const std::vector<std::string>& texts, bool ignoreCase) {
+        std::vector<std::size_t> numbers;
+        for (const std::string& text : texts) {
+            if (const auto number = m_bodyLiterals.Find(text, ignoreCase))
+                numbers.push_back(*number);
+        }
+        return numbers;
+    };
+    m_filterListLiterals = numbersOf(m_filterList, true);
+    for (CCompiledRule& compiled : m_compiled) {
+        compiled.m_bodyLiterals.clear();
+        if (compiled.m_body) {
+            const CPattern& pattern = compiled.m_body->GetPattern();
+            compiled.m_bodyLiterals = numbersOf(pattern.GetRequiredTexts(), pattern.IgnoresCase());
+        }
     }
 }
 

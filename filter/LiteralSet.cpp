@@ -12,7 +12,10 @@
 
 namespace {
 
-constexpr int kHashBits = 16;
+// The bitmaps have at least 16 times as many bits as they get set, within
+// these bounds (8 KB to 512 KB).
+constexpr int kMinHashBits = 16;
+constexpr int kMaxHashBits = 22;
 // The bytes of a hashed window: those of the shortest text taken.
 constexpr std::size_t kWindow = CLiteralSet::kMinLength;
 constexpr std::size_t kMaxStride = 8;
@@ -38,9 +41,14 @@ std::uint32_t WindowAt(const char* at)
     return window | kFoldCase;
 }
 
-std::uint32_t Hash(std::uint32_t window)
+std::uint32_t Hash(std::uint32_t window, int bits)
 {
-    return (window * 0x9E3779B1u) >> (32 - kHashBits);
+    return (window * 0x9E3779B1u) >> (32 - bits);
+}
+
+void SetBit(std::vector<std::uint64_t>& bitmap, std::uint32_t hash)
+{
+    bitmap[hash / 64] |= std::uint64_t{1} << (hash % 64);
 }
 
 bool IsSet(const std::vector<std::uint64_t>& bitmap, std::uint32_t hash)
@@ -155,14 +163,18 @@ bool HasAvx2()
 
 } // namespace
 
-void CLiteralSet::Add(std::string_view literal, bool ignoreCase)
+CLiteralSet::CLiteralSet(const std::vector<CEntry>& entries)
 {
-    if (literal.size() < kMinLength || Find(literal, ignoreCase))
+    for (const auto& [text, ignoreCase] : entries) {
+        if (text.size() < kMinLength || Find(text, ignoreCase))
+            continue;
+        m_numbers.emplace(std::make_pair(ignoreCase, text), m_literals.size());
+        m_literals.push_back({text, ignoreCase, RarestPlace(text, ignoreCase)});
+    }
+    if (m_literals.empty())
         return;
-    m_numbers.emplace(std::make_pair(ignoreCase, std::string(literal)), m_literals.size());
-    const std::string text(literal);
-    m_literals.push_back({text, ignoreCase, RarestPlace(text, ignoreCase)});
-    Rebuild();
+    BuildHashedWindows();
+    BuildMaskOrder();
 }
 
 std::optional<std::size_t> CLiteralSet::Find(std::string_view literal, bool ignoreCase) const
@@ -173,7 +185,7 @@ std::optional<std::size_t> CLiteralSet::Find(std::string_view literal, bool igno
     return it->second;
 }
 
-void CLiteralSet::Rebuild()
+void CLiteralSet::BuildHashedWindows()
 {
     std::size_t shortest = m_literals.front().text.size();
     for (const Literal& literal : m_literals)
@@ -181,32 +193,36 @@ void CLiteralSet::Rebuild()
     // An occurrence of a text of length n covers n - 3 windows in a row, so
     // one in every n - 3 places finds each of them.
     m_stride = std::min(kMaxStride, shortest - kMinLength + 1);
-    m_bitmap.assign((std::size_t{1} << kHashBits) / 64, 0);
+    m_nHashBits = kMinHashBits;
+    while (m_nHashBits < kMaxHashBits && (std::size_t{1} << m_nHashBits) < 16 * m_stride * m_literals.size())
+        ++m_nHashBits;
+    m_bitmap.assign((std::size_t{1} << m_nHashBits) / 64, 0);
     m_placeBitmap.assign(m_bitmap.size(), 0);
     m_windows.clear();
     for (std::size_t number = 0; number < m_literals.size(); ++number) {
-        const std::string& text = m_literals[number].text;
+        const Literal& literal = m_literals[number];
         for (std::size_t offset = 0; offset < m_stride; ++offset) {
-            const std::uint32_t hash = Hash(WindowAt(text.data() + offset));
-            m_bitmap[hash / 64] |= std::uint64_t{1} << (hash % 64);
+            const std::uint32_t hash = Hash(WindowAt(literal.text.data() + offset), m_nHashBits);
+            SetBit(m_bitmap, hash);
             m_windows.push_back({hash, static_cast<std::uint32_t>(number), static_cast<std::uint32_t>(offset)});
         }
+        SetBit(m_placeBitmap, Hash(WindowAt(literal.text.data() + literal.maskedPlace), m_nHashBits));
     }
     std::sort(m_windows.begin(), m_windows.end());
-    for (const Literal& literal : m_literals) {
-        const std::uint32_t hash = Hash(WindowAt(literal.text.data() + literal.maskedPlace));
-        m_placeBitmap[hash / 64] |= std::uint64_t{1} << (hash % 64);
-    }
+}
 
-    m_byMaskedBytes.resize(m_literals.size());
-    for (std::uint32_t number = 0; number < m_byMaskedBytes.size(); ++number)
-        m_byMaskedBytes[number] = number;
-    const auto masked = [this](std::uint32_t number) {
+void CLiteralSet::BuildMaskOrder()
+{
+    std::vector<std::pair<std::string, std::uint32_t>> byMasked;
+    for (std::uint32_t number = 0; number < m_literals.size(); ++number) {
         const Literal& literal = m_literals[number];
-        return LowerAscii(std::string_view(literal.text).substr(literal.maskedPlace, kMaskedBytes));
-    };
-    std::stable_sort(m_byMaskedBytes.begin(), m_byMaskedBytes.end(),
-                     [&masked](std::uint32_t a, std::uint32_t b) { return masked(a) < masked(b); });
+        byMasked.emplace_back(LowerAscii(std::string_view(literal.text).substr(literal.maskedPlace, kMaskedBytes)),
+                              number);
+    }
+    std::sort(byMasked.begin(), byMasked.end());
+    m_byMaskedBytes.clear();
+    for (const auto& entry : byMasked)
+        m_byMaskedBytes.push_back(entry.second);
 }
 
 CLiteralSet::Buckets CLiteralSet::MakeBuckets(const Found& found) const
@@ -255,7 +271,7 @@ void CLiteralSet::ScanHashedWindows(std::string_view text, Found& found) const
     const char* const data = text.data();
     const std::size_t last = text.size() - kMinLength;
     for (std::size_t position = 0; position <= last && found.missing != 0; position += m_stride) {
-        const std::uint32_t hash = Hash(WindowAt(data + position));
+        const std::uint32_t hash = Hash(WindowAt(data + position), m_nHashBits);
         if (IsSet(bitmap, hash))
             CheckWindow(text, position, hash, found, bitmap);
     }
@@ -342,7 +358,7 @@ bool CLiteralSet::CheckBlock(std::string_view text, std::size_t base, unsigned l
         // The four bytes from there must also be a text's window, which
         // ordinary text passing the masks by chance seldom is.
         if (position + kWindow <= text.size() &&
-            IsSet(m_placeBitmap, Hash(WindowAt(text.data() + position))))
+            IsSet(m_placeBitmap, Hash(WindowAt(text.data() + position), m_nHashBits)))
             foundMore |= CheckBuckets(text, position, laneBuckets[lane], buckets, found);
     }
     return foundMore;

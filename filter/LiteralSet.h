@@ -30,10 +30,12 @@ public:
     static constexpr std::size_t kMinLength = 4;
 
     enum class EScanMethod { automatic, hashedWindows, nibbleMasks };
+    // A text to look for, and whether it ignores case.
+    using CEntry = std::pair<std::string, bool>;
 
-    // Takes literal (ignoring case or not) unless it is too short or was
-    // taken before; Scan reports on it afterwards.
-    void Add(std::string_view literal, bool ignoreCase);
+    // Takes each text, in order, unless it is too short or was taken
+    // before; Scan reports on them.
+    explicit CLiteralSet(const std::vector<CEntry>& entries = {});
     // The number of a text taken, in the order taken; none when it was not.
     std::optional<std::size_t> Find(std::string_view literal, bool ignoreCase) const;
     std::size_t GetSize() const { return m_literals.size(); }
@@ -68,7 +70,8 @@ private:
         std::size_t missing;
     };
 
-    void Rebuild();
+    void BuildHashedWindows();
+    void BuildMaskOrder();
     void ScanHashedWindows(std::string_view text, Found& found) const;
     void ScanNibbleMasks(std::string_view text, Found& found) const;
     void CheckWindow(std::string_view text, std::size_t position, std::uint32_t hash, Found& found,
@@ -92,6 +95,7 @@ private:
     // text's windows at its first stride offsets are in the bitmap, so no
     // occurrence is missed.
     std::size_t m_stride = 1;
+    int m_nHashBits = 0; // the bitmaps hold 2 to the power of this bits
     std::vector<std::uint64_t> m_bitmap;
     std::vector<Window> m_windows; // by hash
     // The texts in the order of their masked bytes, for making buckets.

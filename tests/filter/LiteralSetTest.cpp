@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -39,10 +40,10 @@ std::string MethodName(CLiteralSet::EScanMethod method)
 
 CLiteralSet SetOf(const std::vector<Wanted>& wanted)
 {
-    CLiteralSet set;
+    std::vector<CLiteralSet::CEntry> entries;
     for (const Wanted& w : wanted)
-        set.Add(w.literal, w.ignoreCase);
-    return set;
+        entries.emplace_back(w.literal, w.ignoreCase);
+    return CLiteralSet(entries);
 }
 
 class CRandom
@@ -114,12 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LiteralSet, TakesEachTextOnceAndNoShortOnes)
 {
-    CLiteralSet set;
-    set.Add("viagra", true);
-    set.Add("viagra", true);
-    set.Add("viagra", false);
-    set.Add("usd", true);
-    set.Add("", true);
+    const CLiteralSet set({{"viagra", true}, {"viagra", true}, {"viagra", false}, {"usd", true}, {"", true}});
     EXPECT_EQ(set.GetSize(), 2u);
     EXPECT_EQ(set.Find("viagra", true), 0u);
     EXPECT_EQ(set.Find("viagra", false), 1u);
@@ -196,13 +192,37 @@ TEST(LiteralSet, SameAnswersAsOneSearchEachOnGeneratedTexts)
     }
 }
 
+// A keyword list of thousands of entries: more than the masks take, so the
+// hashed windows answer, with bitmaps grown to match.
+TEST(LiteralSet, ThousandsOfTexts)
+{
+    CRandom random(77);
+    const auto word = [&random] {
+        std::string w;
+        for (std::uint32_t length = CLiteralSet::kMinLength + random.Next(9); length > 0; --length)
+            w += static_cast<char>('a' + random.Next(26));
+        return w;
+    };
+    std::vector<Wanted> wanted;
+    for (int i = 0; i < 3000; ++i)
+        wanted.push_back({word(), i % 3 != 0});
+    std::string text;
+    while (text.size() < 20000)
+        text += word() + (random.Next(50) == 0 ? wanted[random.Next(3000)].literal : std::string(" "));
+    const CLiteralSet set = SetOf(wanted);
+    const std::vector<bool> oneByOne = SearchedOneByOne(text, wanted);
+    for (const auto method : {CLiteralSet::EScanMethod::automatic, CLiteralSet::EScanMethod::hashedWindows}) {
+        const std::vector<bool> scanned = set.Scan(text, method);
+        for (std::size_t i = 0; i < wanted.size(); ++i)
+            ASSERT_EQ(scanned[*set.Find(wanted[i].literal, wanted[i].ignoreCase)], oneByOne[i]) << wanted[i].literal;
+    }
+    EXPECT_GT(std::count(oneByOne.begin(), oneByOne.end(), true), 10);
+}
+
 // Only the texts wanted are looked for; the others are reported absent.
 TEST(LiteralSet, LooksForTheWantedTextsOnly)
 {
-    CLiteralSet set;
-    set.Add("unsubscribe", true);
-    set.Add("claim your prize", true);
-    set.Add("viagra", true);
+    const CLiteralSet set({{"unsubscribe", true}, {"claim your prize", true}, {"viagra", true}});
     const std::string text = "Claim your prize or unsubscribe: cheap VIAGRA";
     const std::vector<bool> wanted = {true, false, true};
     for (const auto method : kMethods) {
@@ -214,10 +234,7 @@ TEST(LiteralSet, LooksForTheWantedTextsOnly)
 TEST(LiteralSet, SearchTextAnswersThroughTheSetAndAlone)
 {
     const std::string body("Please UNSUBSCRIBE me\0 viagra", 29);
-    CLiteralSet set;
-    set.Add("unsubscribe", true);
-    set.Add("viagra", true);
-    set.Add("UNSUBSCRIBE", false);
+    const CLiteralSet set({{"unsubscribe", true}, {"viagra", true}, {"UNSUBSCRIBE", false}});
     // Through the set with all texts wanted, through it with only some (the
     // rest searched on their own), and without it.
     const std::vector<std::vector<bool>> wantedSets = {{}, {false, true, false}};
