@@ -3,6 +3,7 @@
 #include "filter/SearchText.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -353,7 +354,7 @@ bool CLiteralSet::CheckBlock(std::string_view text, std::size_t base, unsigned l
 {
     bool foundMore = false;
     for (; lanes != 0; lanes &= lanes - 1) {
-        const std::size_t lane = static_cast<std::size_t>(__builtin_ctz(lanes));
+        const std::size_t lane = static_cast<std::size_t>(std::countr_zero(lanes));
         const std::size_t position = base + lane;
         // The four bytes from there must also be a text's window, which
         // ordinary text passing the masks by chance seldom is.
@@ -369,7 +370,7 @@ bool CLiteralSet::CheckBuckets(std::string_view text, std::size_t position, unsi
 {
     bool foundMore = false;
     for (; bits != 0; bits &= bits - 1) {
-        for (const std::uint32_t number : buckets[static_cast<std::size_t>(__builtin_ctz(bits))]) {
+        for (const std::uint32_t number : buckets[static_cast<std::size_t>(std::countr_zero(bits))]) {
             const Literal& literal = m_literals[number];
             if (found.flags[number] || position < literal.maskedPlace ||
                 !Matches(text, position - literal.maskedPlace, literal))
@@ -395,7 +396,7 @@ void CLiteralSet::MakeMasks(const Buckets& buckets, const Found& found, std::uin
                 const auto c = static_cast<unsigned char>(literal.text[literal.maskedPlace + j]);
                 masks[2 * j * kMaskBytes + (c & 0x0F)] |= bit;
                 masks[(2 * j + 1) * kMaskBytes + (c >> 4)] |= bit;
-                // A small letter that ignores case also starts as a capital.
+                // A small letter that ignores case may also stand as a capital.
                 if (literal.ignoreCase && c >= 'a' && c <= 'z')
                     masks[(2 * j + 1) * kMaskBytes + ((c - 0x20) >> 4)] |= bit;
             }

@@ -40,8 +40,10 @@ bool CSearchText::Contains(std::string_view part, bool ignoreCase)
         m_pLiterals != nullptr ? m_pLiterals->Find(part, ignoreCase) : std::nullopt;
     if (!number || (!m_wanted.empty() && !m_wanted[*number]))
         return ContainsText(ignoreCase ? GetLower() : Get(), part);
-    if (!m_found)
-        m_found = m_pLiterals->Scan(m_text, CLiteralSet::EScanMethod::automatic, m_wanted.empty() ? nullptr : &m_wanted);
+    if (!m_found) {
+        const std::vector<bool>* wanted = m_wanted.empty() ? nullptr : &m_wanted;
+        m_found = m_pLiterals->Scan(m_text, CLiteralSet::EScanMethod::automatic, wanted);
+    }
     return (*m_found)[*number];
 }
 
