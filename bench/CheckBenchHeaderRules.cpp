@@ -1,33 +1,16 @@
 #include "bench/CheckBenchHeaderRules.h"
 
-#include "storage/Account.h"
+#include "bench/RuleOutline.h"
 
 #include <iterator>
 
 namespace {
 
 using Field = ERuleCondition;
-
-constexpr std::uint32_t kNormal = COND_NORMAL;
-constexpr std::uint32_t kWild = COND_WILDCARDS;
-constexpr std::uint32_t kRegex = COND_REGEX;
-constexpr std::uint32_t kCase = COND_MATCHCASE;
-
-// A text condition reads value; SIZE reads number as KB, DATE as days.
-struct HeaderCondition
-{
-    Field field = Field::none;
-    std::uint8_t op = 0;
-    std::uint32_t flags = 0;
-    const char* value = "";
-    std::int32_t number = 0;
-};
-
-struct HeaderRule
-{
-    const char* title;
-    HeaderCondition conditions[3];
-};
+constexpr std::uint32_t kNormal = CRuleOutline::kNormal;
+constexpr std::uint32_t kWild = CRuleOutline::kWild;
+constexpr std::uint32_t kRegex = CRuleOutline::kRegex;
+constexpr std::uint32_t kCase = CRuleOutline::kCase;
 
 // After each condition: whether it holds for every sample message (T), for
 // the large one only (L) or for none (F). The samples are 40 to 61 KB and
@@ -35,7 +18,7 @@ struct HeaderRule
 // senders, recipients and subjects are those CheckBenchRules.cpp describes.
 // The size and date tests come first in a rule whatever their place here,
 // so many rules are settled before any text is looked at.
-const HeaderRule kRules[] = {
+const CRuleOutline kRules[] = {
     // Normal
     {"Lottery subjects", {{Field::subject, OP_CONTAINS, kNormal, "lottery"}}},                           // F
     {"Pharmacy senders", {{Field::from, OP_CONTAINS, kNormal, "pharmacy"}}},                             // F
@@ -109,18 +92,9 @@ const HeaderRule kRules[] = {
 
 static_assert(std::size(kRules) == 50);
 
-
 } // namespace
 
 CRuleList MakeHeaderOnlyBenchRules(CAccount& account)
 {
-    CRuleList rules;
-    for (const HeaderRule& entry : kRules) {
-        auto rule = CMessageRule::CreateNew(account);
-        SetRuleText(rule->m_szTitle, entry.title);
-        for (const HeaderCondition& condition : entry.conditions)
-            rule->EnableCondition(condition.field, condition.op, condition.flags, condition.value, condition.number);
-        rules.push_back(std::move(rule));
-    }
-    return rules;
+    return MakeOutlinedRules(account, kRules);
 }

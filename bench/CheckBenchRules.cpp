@@ -1,34 +1,17 @@
 #include "bench/CheckBenchRules.h"
 
+#include "bench/RuleOutline.h"
 #include "filter/AddressLists.h"
-#include "storage/Account.h"
 
 #include <iterator>
 
 namespace {
 
 using Field = ERuleCondition;
-
-// The match modes as the rule editor stores them, with Match Case added
-// where a rule asks for it.
-constexpr std::uint32_t kNormal = COND_NORMAL;
-constexpr std::uint32_t kWild = COND_WILDCARDS;
-constexpr std::uint32_t kRegex = COND_REGEX;
-constexpr std::uint32_t kCase = COND_MATCHCASE;
-
-struct TextCondition
-{
-    Field field = Field::none;
-    std::uint8_t op = 0;
-    std::uint32_t flags = 0;
-    const char* value = "";
-};
-
-struct RuleOutline
-{
-    const char* title;
-    TextCondition conditions[3];
-};
+constexpr std::uint32_t kNormal = CRuleOutline::kNormal;
+constexpr std::uint32_t kWild = CRuleOutline::kWild;
+constexpr std::uint32_t kRegex = CRuleOutline::kRegex;
+constexpr std::uint32_t kCase = CRuleOutline::kCase;
 
 // After each condition: whether it holds for every sample message (T) or
 // for none (F); "body" marks the rules that search the body of every
@@ -38,7 +21,7 @@ struct RuleOutline
 // brackets, and every body is lower-case office prose signed "Example
 // Trading Ltd.". The rules read the way users write them: a spam sign,
 // often with an exception ("Is not", "Does not contain") beside it.
-const RuleOutline kRules[] = {
+const CRuleOutline kRules[] = {
     // Normal
     {"Lottery winners", {{Field::subject, OP_CONTAINS, kNormal, "lottery"},                        // F
                          {Field::body, OP_CONTAINS, kNormal, "claim your prize"}}},
@@ -117,20 +100,11 @@ const RuleOutline kRules[] = {
 
 static_assert(std::size(kRules) == 50);
 
-
 } // namespace
 
 CRuleList MakeCheckBenchRules(CAccount& account)
 {
-    CRuleList rules;
-    for (const RuleOutline& outline : kRules) {
-        auto rule = CMessageRule::CreateNew(account);
-        SetRuleText(rule->m_szTitle, outline.title);
-        for (const TextCondition& condition : outline.conditions)
-            rule->EnableCondition(condition.field, condition.op, condition.flags, condition.value);
-        rules.push_back(std::move(rule));
-    }
-    return rules;
+    return MakeOutlinedRules(account, kRules);
 }
 
 CStringArray CheckBenchListEntries(char kind)

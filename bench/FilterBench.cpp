@@ -13,6 +13,8 @@
 // server (the mailbox fetch benchmark reports it), it also prints the share
 // of judging next to fetching, whose target is at most a tenth.
 
+#include "bench/SampleRandom.h"
+#include "bench/SampleWords.h"
 #include "filter/FilterContext.h"
 #include "filter/RuleEvaluation.h"
 #include "mail/MailHeader.h"
@@ -40,20 +42,6 @@ const CDateTime kToday = CDateTime::FromParts(2024, 3, 15);
 // ---------------------------------------------------------------------------
 // Messages
 
-const char* const kWords[] = {
-    "the", "of", "and", "to", "in", "for", "is", "on", "that", "with", "as", "we", "this", "be", "are", "from",
-    "at", "will", "have", "it", "by", "our", "please", "report", "meeting", "project", "customer", "invoice",
-    "server", "schedule", "team", "update", "quarter", "budget", "review", "attached", "figures", "next", "week",
-    "deadline", "contract", "delivery", "warehouse", "shipment", "order", "account", "payment", "reminder",
-    "office", "network", "backup", "migration", "version", "release", "feedback", "question", "answer",
-    "tomorrow", "morning", "afternoon", "agenda", "minutes", "decision", "proposal", "draft", "final", "thanks",
-    "regards", "colleagues", "department", "manager", "support", "ticket", "issue", "resolved", "pending"};
-const char* const kNames[] = {"Anna Berg",   "Bruno Costa", "Carla Dahl",  "Dmitri Engel", "Elena Falk",
-                              "Farid Gruber", "Greta Holm", "Hugo Ilves",  "Ines Jansen",  "Jonas Kuhn",
-                              "Kirsi Lund",  "Lars Moser",  "Maren Nagel", "Nils Ostrom",  "Olga Prinz"};
-const char* const kTopics[] = {"Quarterly figures", "Server migration plan", "Invoice reminder",
-                               "Minutes of the weekly meeting", "Release schedule", "Customer feedback",
-                               "Holiday rota", "Warehouse shipment delayed", "Contract draft for review"};
 // Senders, subjects and lines of the unwanted mail among them.
 const char* const kSpamSenders[] = {"Lucky Draw <winner@lottery-intl.example>", "deals@megastore.xyz",
                                     "Casino Royal <vip@casino-royal.example>", "promo@offers.spam.example",
@@ -67,40 +55,10 @@ const char* const kSpamLines[] = {"Dear lucky winner, claim your prize today.",
                                   "Grow your crypto investment 100% guaranteed.",
                                   "Click here to unsubscribe from this list.",
                                   "Verify your account or it will be closed."};
-const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-class CRandom
-{
-public:
-    explicit CRandom(std::uint64_t seed) : m_state(seed * 6364136223846793005ull + 1442695040888963407ull) {}
-    std::uint32_t Next()
-    {
-        m_state = m_state * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<std::uint32_t>(m_state >> 33);
-    }
-    std::size_t Below(std::size_t limit) { return Next() % limit; }
-
-private:
-    std::uint64_t m_state;
-};
-
-template <std::size_t N>
-const char* Pick(CRandom& random, const char* const (&list)[N])
-{
-    return list[random.Below(N)];
-}
-
-std::string Address(const std::string& name)
-{
-    std::string local;
-    for (const char c : name)
-        local += c == ' ' ? '.' : static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-    return name + " <" + local + "@example.com>";
-}
 
 // Paragraphs of words wrapped at 72 columns with CR LF, now and then a quoted
 // block or a line of the unwanted kind, and a signature; about size octets.
-std::string MakeBody(CRandom& random, std::size_t size, const std::string& signer, bool unwanted)
+std::string MakeBody(CSampleRandom& random, std::size_t size, const std::string& signer, bool unwanted)
 {
     std::string body;
     body.reserve(size + 200);
@@ -108,7 +66,7 @@ std::string MakeBody(CRandom& random, std::size_t size, const std::string& signe
     int linesInParagraph = 0;
     bool quoting = false;
     while (body.size() + line.size() < size) {
-        const std::string word = Pick(random, kWords);
+        const std::string word = random.Pick(kSampleWords);
         if (line.size() + 1 + word.size() > 72) {
             body += (quoting ? "> " : "") + line + "\r\n";
             line.clear();
@@ -117,7 +75,7 @@ std::string MakeBody(CRandom& random, std::size_t size, const std::string& signe
                 linesInParagraph = 0;
                 quoting = random.Below(6) == 0;
                 if (unwanted && random.Below(3) == 0)
-                    body += std::string(Pick(random, kSpamLines)) + "\r\n\r\n";
+                    body += std::string(random.Pick(kSpamLines)) + "\r\n\r\n";
             }
         }
         line += (line.empty() ? "" : " ") + word;
@@ -126,7 +84,7 @@ std::string MakeBody(CRandom& random, std::size_t size, const std::string& signe
     return body;
 }
 
-std::string DateField(CRandom& random, int index)
+std::string DateField(CSampleRandom& random, int index)
 {
     // Mostly the last two months, a few from the future, some without a date.
     if (index % 97 == 0)
@@ -134,18 +92,18 @@ std::string DateField(CRandom& random, int index)
     const int daysAgo = index % 89 == 0 ? -3 : static_cast<int>(random.Below(60));
     const CDateTime date(kToday.GetDays() - daysAgo + static_cast<double>(random.Below(86400)) / 86400.0,
                          CDateTime::valid);
-    return "Date: Fri, " + std::to_string(date.GetDay()) + " " + kMonths[date.GetMonth() - 1] + " " +
+    return "Date: Fri, " + std::to_string(date.GetDay()) + " " + kSampleMonths[date.GetMonth() - 1] + " " +
            std::to_string(date.GetYear()) + " " + date.Format("%H:%M:%S") + " +0100\r\n";
 }
 
 std::unique_ptr<CMailHeader> MakeMessage(int index)
 {
-    CRandom random(static_cast<std::uint64_t>(index) + 1);
+    CSampleRandom random(static_cast<std::uint64_t>(index) + 1);
     const bool unwanted = random.Below(7) == 0;
-    const std::string signer = Pick(random, kNames);
-    const std::string from = unwanted ? Pick(random, kSpamSenders) : Address(signer);
-    const std::string subject = unwanted ? std::string(Pick(random, kSpamSubjects))
-                                         : std::string(Pick(random, kTopics)) + " (" + std::to_string(index) + ")";
+    const std::string signer = random.Pick(kSampleNames);
+    const std::string from = unwanted ? random.Pick(kSpamSenders) : SampleAddress(signer);
+    const std::string subject = unwanted ? std::string(random.Pick(kSpamSubjects))
+                                         : std::string(random.Pick(kSampleTopics)) + " (" + std::to_string(index) + ")";
     std::string header;
     header += "Return-Path: <bounce-" + std::to_string(index) + "@example.com>\r\n";
     header += "Received: from localhost (localhost [127.0.0.1])\r\n\tby mail.example.com (Postfix) with ESMTP id " +
@@ -153,9 +111,9 @@ std::unique_ptr<CMailHeader> MakeMessage(int index)
     header += "Message-ID: <" + std::to_string(index) + "." + std::to_string(random.Next()) + "@example.com>\r\n";
     header += DateField(random, index);
     header += "From: " + from + "\r\n";
-    header += "To: " + Address("Mailbox Owner") + "\r\n";
+    header += "To: " + SampleAddress("Mailbox Owner") + "\r\n";
     if (random.Below(3) == 0)
-        header += "Cc: " + Address(Pick(random, kNames)) + "\r\n";
+        header += "Cc: " + SampleAddress(random.Pick(kSampleNames)) + "\r\n";
     header += "Subject: " + subject + "\r\n";
     header += "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n";
     const std::size_t bodySize = kMinBodyOctets + random.Below(kMaxBodyOctets - kMinBodyOctets + 1);

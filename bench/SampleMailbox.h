@@ -22,3 +22,8 @@ std::vector<std::string> MakeSampleMailbox(int count, std::size_t averageOctets)
 // standard output. Returns the exit status: 0, or 1 after a line on standard
 // error that starts with program.
 int SeedSampleMailbox(const char* program, const std::string& stateDir, int count, std::size_t averageOctets);
+// Reads the benchmarks' "PROGRAM seed STATE_DIR [COUNT [AVERAGE_OCTETS]]"
+// after its third word, with kSampleMessageCount and kSampleAverageOctets
+// where they are left out; false when there are more words, or the values
+// are out of range (a negative count, an average under 1000 octets).
+bool ReadSeedArguments(int argc, char** argv, int& count, std::size_t& averageOctets);

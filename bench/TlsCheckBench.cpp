@@ -312,12 +312,12 @@ int main(int argc, char** argv)
         return Usage();
     const std::string mode = argv[1];
     const std::string stateDir = argv[2];
-    if (mode == "seed" && argc <= 5) {
-        const int count = argc > 3 ? std::atoi(argv[3]) : kSampleMessageCount;
-        const long average = argc > 4 ? std::atol(argv[4]) : static_cast<long>(kSampleAverageOctets);
-        if (count < 0 || average < 1000)
+    if (mode == "seed") {
+        int count = 0;
+        std::size_t average = 0;
+        if (!ReadSeedArguments(argc, argv, count, average))
             return Usage();
-        return SeedSampleMailbox(kProgram, stateDir, count, static_cast<std::size_t>(average));
+        return SeedSampleMailbox(kProgram, stateDir, count, average);
     }
     if (mode == "run" && argc <= 5) {
         const int rounds = argc > 3 ? std::atoi(argv[3]) : kDefaultRounds;

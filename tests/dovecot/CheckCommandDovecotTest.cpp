@@ -9,22 +9,19 @@
 #include "storage/Databases.h"
 #include "storage/Folders.h"
 #include "storage/RecordFile.h"
+#include "tests/dovecot/CheckCommandHome.h"
 #include "tests/dovecot/PrivateDovecot.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <fcntl.h>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <optional>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -57,18 +54,8 @@ std::string MessageText(const Mail& mail, int day)
            "@example.com>\n\n" + mail.body + "\n";
 }
 
-std::string Read(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-struct Outcome
-{
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using Outcome = CCheckCommandHome::Outcome;
+constexpr auto Read = &CCheckCommandHome::Read;
 
 class CheckCommandTest : public ::testing::Test
 {
@@ -77,23 +64,14 @@ protected:
     {
         std::string error;
         ASSERT_TRUE(m_dovecot.LoadFromEnvironment(error)) << error;
-        std::string pattern = (std::filesystem::temp_directory_path() / "zolvane-check-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_home = pattern;
-        std::filesystem::create_directories(m_home + "/Data");
-        std::filesystem::create_directories(m_home + "/Logs");
-        std::filesystem::create_directories(m_home + "/run");
-        std::ofstream(m_home + "/Data/00000000.dbo", std::ios::binary) << std::string(144, '\0');
-        SetProgramFolder(m_home);
+        m_program.emplace(ZOLVANE_CHECK_PATH, "zolvane-check");
+        ASSERT_TRUE(m_program->IsReady());
+        m_home = m_program->GetFolder();
         WriteAccount(m_dovecot.Password());
         WriteRulesAndLists();
     }
 
-    void TearDown() override
-    {
-        SetProgramFolder("");
-        std::filesystem::remove_all(m_home);
-    }
+    void TearDown() override { m_program.reset(); }
 
     void Seed(std::size_t extra = 0, std::size_t extraSize = 0)
     {
@@ -144,41 +122,14 @@ protected:
     // Starts the program; the caller waits for it with Wait.
     pid_t Start(const std::vector<std::string>& arguments, bool inOwnNetwork = false)
     {
-        std::vector<std::string> command;
-        if (inOwnNetwork)
-            command = {"unshare", "-n"};
-        command.push_back(ZOLVANE_CHECK_PATH);
-        command.insert(command.end(), {"--home", m_home});
-        command.insert(command.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (auto& part : command)
-            argv.push_back(part.data());
-        argv.push_back(nullptr);
-        setenv("XDG_RUNTIME_DIR", (m_home + "/run").c_str(), 1);
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 1, (m_home + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&files, 2, (m_home + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        pid_t child = -1;
-        const int spawned = posix_spawnp(&child, argv[0], &files, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&files);
-        return spawned == 0 ? child : -1;
+        return m_program->Start(arguments, inOwnNetwork);
     }
 
-    Outcome Wait(pid_t child)
-    {
-        Outcome outcome;
-        int status = 0;
-        if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
-            outcome.status = WEXITSTATUS(status);
-        outcome.out = Read(m_home + "/stdout");
-        outcome.err = Read(m_home + "/stderr");
-        return outcome;
-    }
+    Outcome Wait(pid_t child) { return m_program->Wait(child); }
 
     Outcome Run(const std::vector<std::string>& arguments = {}, bool inOwnNetwork = false)
     {
-        return Wait(Start(arguments, inOwnNetwork));
+        return m_program->Run(arguments, inOwnNetwork);
     }
 
     std::vector<std::string> SubjectsOnServer()
@@ -204,6 +155,7 @@ protected:
     }
 
     CPrivateDovecot m_dovecot;
+    std::optional<CCheckCommandHome> m_program;
     std::string m_home;
 };
 

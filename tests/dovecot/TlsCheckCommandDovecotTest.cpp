@@ -10,29 +10,21 @@
 #include "storage/Databases.h"
 #include "storage/Folders.h"
 #include "storage/RecordFile.h"
+#include "tests/dovecot/CheckCommandHome.h"
 #include "tests/dovecot/TlsDovecot.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fcntl.h>
-#include <filesystem>
 #include <fstream>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <optional>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
 constexpr std::uint32_t kAccountId = 7;
 
-std::string Read(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
+constexpr auto Read = &CCheckCommandHome::Read;
 
 std::string Message(const std::string& from, const std::string& subject)
 {
@@ -40,12 +32,7 @@ std::string Message(const std::string& from, const std::string& subject)
            "\nDate: Tue, 3 Nov 2026 09:30:00 +0100\n\nHello.\n";
 }
 
-struct Outcome
-{
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using Outcome = CCheckCommandHome::Outcome;
 
 class TlsCheckCommandTest : public ::testing::Test
 {
@@ -54,13 +41,9 @@ protected:
     {
         std::string error;
         ASSERT_TRUE(m_dovecot.LoadFromEnvironment(error)) << error;
-        std::string pattern = (std::filesystem::temp_directory_path() / "zolvane-tls-check-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_home = pattern;
-        for (const char* folder : {"/Data", "/Logs", "/run"})
-            std::filesystem::create_directories(m_home + folder);
-        std::ofstream(m_home + "/Data/00000000.dbo", std::ios::binary) << std::string(144, '\0');
-        SetProgramFolder(m_home);
+        m_program.emplace(ZOLVANE_CHECK_PATH, "zolvane-tls-check");
+        ASSERT_TRUE(m_program->IsReady());
+        m_home = m_program->GetFolder();
         std::ofstream(GetListPath(kBlackList, kAccountId), std::ios::binary) << "spam.example\r\n";
         const std::vector<std::string> messages = {
             Message("Anna <anna@work.example>", "Budget"), Message("Promo <deals@spam.example>", "Cheap watches"),
@@ -68,11 +51,7 @@ protected:
         ASSERT_TRUE(m_dovecot.Mail().Seed(messages, error)) << error;
     }
 
-    void TearDown() override
-    {
-        SetProgramFolder("");
-        std::filesystem::remove_all(m_home);
-    }
+    void TearDown() override { m_program.reset(); }
 
     void WriteAccount(const std::string& server, EConnectionSecurity mode)
     {
@@ -94,29 +73,7 @@ protected:
         ASSERT_TRUE(TransferRules(noRules, DB_SAVE, error)) << error;
     }
 
-    Outcome Run()
-    {
-        std::vector<std::string> command = {ZOLVANE_CHECK_PATH, "--home", m_home};
-        std::vector<char*> argv;
-        for (auto& part : command)
-            argv.push_back(part.data());
-        argv.push_back(nullptr);
-        setenv("XDG_RUNTIME_DIR", (m_home + "/run").c_str(), 1);
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 1, (m_home + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&files, 2, (m_home + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        pid_t child = -1;
-        const int spawned = posix_spawn(&child, argv[0], &files, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&files);
-        Outcome outcome;
-        int status = 0;
-        if (spawned == 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
-            outcome.status = WEXITSTATUS(status);
-        outcome.out = Read(m_home + "/stdout");
-        outcome.err = Read(m_home + "/stderr");
-        return outcome;
-    }
+    Outcome Run() { return m_program->Run(); }
 
     // The subjects left on the server, read over STLS.
     std::vector<std::string> SubjectsOnServer()
@@ -134,6 +91,7 @@ protected:
     }
 
     CTlsDovecot m_dovecot;
+    std::optional<CCheckCommandHome> m_program;
     std::string m_home;
 };
 
