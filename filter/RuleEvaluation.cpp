@@ -98,6 +98,14 @@ bool Enabled(std::uint32_t flags)
     return (flags & COND_ENABLED) != 0;
 }
 
+// Whether a condition of the rule reads the message's header: FROM, TO (or
+// CC), SUBJECT and DATE do; SIZE comes from the listing, BODY from the body.
+bool UsesHeader(const CMessageRule& rule)
+{
+    return Enabled(rule.m_dwFromFlags) || Enabled(rule.m_dwToFlags) || Enabled(rule.m_dwSubjectFlags) ||
+           Enabled(rule.m_dwDateFlags);
+}
+
 // The judgement of one message by the lists and the rules of a context.
 class CMessageJudge
 {
@@ -163,6 +171,8 @@ private:
     bool HeadersHoldNow(const CCompiledRule& compiled)
     {
         const CMessageRule& rule = *compiled.m_pRule;
+        if (!m_header.m_bHeaderRead && UsesHeader(rule))
+            return false;
         if (Enabled(rule.m_dwSizeFlags) &&
             !CompareSize(static_cast<std::int32_t>(m_header.m_nSizeKB), rule.m_nSizeOp, rule.m_nSizeKB))
             return false;

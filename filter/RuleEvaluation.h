@@ -26,7 +26,9 @@ using CBodySource = std::function<std::string()>;
 
 // Judges a message: a white-listed sender stays; then the black list, the
 // filter list (Subject, then body) and the rules in order, the first hit
-// deciding. Never fails: what cannot be tested does not match. The body is
+// deciding. Never fails: what cannot be tested does not match, and a rule
+// with a FROM, TO, SUBJECT or DATE condition never holds on a header that
+// could not be read (the lists never match its empty texts). The body is
 // the header's message text, or what bodySource gives when there is one.
 CMessageVerdict EvaluateMessage(CFilterContext& context, const CMailHeader& header,
                                 const CBodySource& bodySource = {});

@@ -15,8 +15,8 @@ public:
     // an empty text gives four empty texts and an invalid date.
     CMailHeader(int index, std::uint32_t sizeOctets, const CMessageText& header);
 
-    // The "Date" field cut to its date and time and parsed as written, with
-    // no time-zone conversion; invalid when it cannot be read.
+    // The "Date" field read as an RFC 5322 date-time (CDateFieldReader): the
+    // date and time as written, no zone applied; invalid when it is not one.
     static CDateTime ParseDateField(const std::string& field);
 
     int m_nIndex = 0;             // zero-based; the POP3 number is m_nIndex + 1
@@ -27,4 +27,7 @@ public:
     CMessageText m_text;          // the whole message when bodies were fetched
     std::uint32_t m_nSizeKB = 0;  // LIST size in octets >> 10
     CDateTime m_date;
+    // Whether the header came in (TOP answered). The texts of a header that
+    // could not be read are empty, and no header test may hold on them.
+    bool m_bHeaderRead = false;
 };

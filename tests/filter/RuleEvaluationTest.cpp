@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -55,6 +57,7 @@ std::unique_ptr<CMailHeader> MakeHeader(const Message& message)
     header->m_nSizeKB = message.sizeKB;
     header->m_date = message.date;
     header->m_text.SetText("From: " + message.from + "\r\nSubject: " + message.subject + "\r\n\r\n" + message.body);
+    header->m_bHeaderRead = true;
     return header;
 }
 
@@ -267,6 +270,89 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---------------------------------------------------------------------------
 // SIZE and DATE inside a rule.
+
+// A header that could not be read (TOP refused) has empty texts and an
+// invalid date: no header test may hold on it, negated or not, while the
+// size and the body still count.
+struct UnreadHeaderCase
+{
+    const char* name;
+    std::uint32_t options;
+    std::function<void(CMessageRule&)> condition;
+    bool selected;
+};
+
+std::ostream& operator<<(std::ostream& os, const UnreadHeaderCase& c)
+{
+    return os << c.name;
+}
+
+class FilterUnreadHeader : public FilterEvaluation, public ::testing::WithParamInterface<UnreadHeaderCase>
+{
+};
+
+TEST_P(FilterUnreadHeader, Verdict)
+{
+    const auto& c = GetParam();
+    WriteList('F', "viagra\r\n");
+    CRuleList rules;
+    if (c.condition) {
+        rules.push_back(MakeRule("Rule"));
+        c.condition(*rules.back());
+    }
+    SaveRules(rules);
+
+    auto context = LoadContext(c.options);
+    Message message("", "", "buy viagra now");
+    message.date = CDateTime(0, CDateTime::invalid);
+    auto header = MakeHeader(message);
+    header->m_bHeaderRead = false;
+    EXPECT_EQ(EvaluateMessage(*context, *header).m_bDelete, c.selected);
+}
+
+void Negated(std::uint32_t& flags, std::uint8_t& op, char* value, const char* text)
+{
+    flags = kNormal;
+    op = OP_NOTCONTAINS;
+    std::strcpy(value, text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, FilterUnreadHeader,
+    ::testing::Values(
+        UnreadHeaderCase{"FromDoesNotContain", 0,
+                         [](CMessageRule& r) { Negated(r.m_dwFromFlags, r.m_nFromOp, r.m_szFrom, "boss"); }, false},
+        UnreadHeaderCase{"DateInvalid", 0,
+                         [](CMessageRule& r) {
+                             r.m_dwDateFlags = COND_ENABLED;
+                             r.m_nDateOp = OP_INVALID;
+                         },
+                         false},
+        UnreadHeaderCase{"SizeAloneStillHolds", 0,
+                         [](CMessageRule& r) {
+                             r.m_dwSizeFlags = COND_ENABLED;
+                             r.m_nSizeOp = OP_GREATER;
+                             r.m_nSizeKB = 1;
+                         },
+                         true},
+        UnreadHeaderCase{"BodyStillHolds", 0,
+                         [](CMessageRule& r) {
+                             r.m_dwBodyFlags = kNormal;
+                             r.m_nBodyOp = OP_CONTAINS;
+                             std::strcpy(r.m_szBody, "viagra");
+                         },
+                         true},
+        UnreadHeaderCase{"BodyWithDateInvalid", 0,
+                         [](CMessageRule& r) {
+                             r.m_dwBodyFlags = kNormal;
+                             r.m_nBodyOp = OP_CONTAINS;
+                             std::strcpy(r.m_szBody, "viagra");
+                             r.m_dwDateFlags = COND_ENABLED;
+                             r.m_nDateOp = OP_INVALID;
+                         },
+                         false},
+        UnreadHeaderCase{"FilterListStillReadsTheBody", ACCOUNT_USE_FILTERLIST, {}, true}),
+    RowName<UnreadHeaderCase>);
 
 TEST_F(FilterEvaluation, SizeAndDateMustBothHold)
 {
