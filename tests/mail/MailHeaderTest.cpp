@@ -44,6 +44,10 @@ INSTANTIATE_TEST_SUITE_P(
                       DateRow{"NoSeconds", "Tue, 15 Nov 1994 08:12 +0000", "1994-11-15 08:12:00"},
                       DateRow{"NoDayName", "15 Nov 1994 08:12:31 -0500", "1994-11-15 08:12:31"},
                       DateRow{"NoDayNameWithComment", "5 Nov 1994 08:12:31 +0000 (UTC)", "1994-11-05 08:12:31"},
+                      DateRow{"NoZone", "Fri, 7 Dec 2001 07:01:03", nullptr},
+                      DateRow{"AmPmInPlaceOfZone", "18 Feb 01 12:29:13 AM", nullptr},
+                      DateRow{"Iso", "2021-11-15 08:12:31", nullptr},
+                      DateRow{"Us", "11/15/2021", nullptr},
                       DateRow{"Empty", "", nullptr},
                       DateRow{"Garbage", "sometime last week", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
