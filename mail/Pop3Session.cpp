@@ -1,33 +1,25 @@
 #include "mail/Pop3Session.h"
 
+#include "mail/Pop3Reasons.h"
+#include "platform/ShowableText.h"
+
 #include <algorithm>
 #include <cctype>
-#include <cstring>
-#include <memory>
+#include <climits>
 #include <utility>
 
 namespace {
 
-constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::string_view kMultiLineEnd = "\r\n.\r\n";
-constexpr std::size_t kLineBuffer = 1000;
-constexpr std::size_t kStatBuffer = 100;
-constexpr std::size_t kListBytesPerMessage = 14;
+using Clock = CReplyClock::Clock;
+using EState = CReplyScanner::EState;
+using EVerdict = CReplyClock::EVerdict;
+
+// Around a message's listed size its reply has a status line and a terminator.
 constexpr std::size_t kReplySlack = 100;
-constexpr std::size_t kSmallGrowth = 4096;
-constexpr std::size_t kMessageGrowth = 32000;
-// First buffers are sized from what the server announced; a server that
-// announces absurd sizes must not make us allocate them up front.
-constexpr std::size_t kMaxFirstBuffer = 64u << 20;
-constexpr std::uint32_t kHeaderBufferHint = 16u << 10;
 // The most one receive takes in.
 constexpr std::size_t kReceiveChunk = 64u << 10;
-
-bool IsPositive(std::string_view reply)
-{
-    return reply.size() >= 3 && reply[0] == '+' && std::toupper(static_cast<unsigned char>(reply[1])) == 'O' &&
-           std::toupper(static_cast<unsigned char>(reply[2])) == 'K';
-}
+// What a receive before a command takes in to tell data from a close.
+constexpr std::size_t kPeekBytes = 256;
 
 bool IsBlankOrTab(char c)
 {
@@ -44,21 +36,54 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// Skips white space, then reads decimal digits up to the first non-digit;
-// 0 when there are none. Saturates instead of overflowing.
-std::uint64_t ReadNumber(std::string_view text, std::size_t& pos)
+// Skips blanks and tabs at pos; false when there are none.
+bool SkipBlanks(std::string_view text, std::size_t& pos)
 {
-    while (pos < text.size() && IsSpace(text[pos]))
+    const std::size_t start = pos;
+    while (pos < text.size() && IsBlankOrTab(text[pos]))
         ++pos;
-    std::uint64_t value = 0;
+    return pos > start;
+}
+
+// Reads the decimal digits at pos into value, saturating at UINT32_MAX;
+// false when there are none.
+bool ReadDigits(std::string_view text, std::size_t& pos, std::uint64_t& value)
+{
+    const std::size_t start = pos;
+    value = 0;
     for (; pos < text.size() && IsDigit(text[pos]); ++pos)
         value = std::min<std::uint64_t>(value * 10 + static_cast<unsigned>(text[pos] - '0'), UINT32_MAX);
-    return value;
+    return pos > start;
 }
 
 int ToInt(std::uint64_t value)
 {
     return static_cast<int>(std::min<std::uint64_t>(value, INT32_MAX));
+}
+
+// "+OK count size [anything]", the +OK in upper case.
+bool ParseStat(std::string_view line, std::uint64_t& count, std::uint64_t& size)
+{
+    if (line.substr(0, 3) != "+OK")
+        return false;
+    std::size_t pos = 3;
+    return SkipBlanks(line, pos) && ReadDigits(line, pos, count) && SkipBlanks(line, pos) &&
+           ReadDigits(line, pos, size) && (pos == line.size() || IsBlankOrTab(line[pos]));
+}
+
+// "number size [anything]" with a number from 1 to 2^31 - 1.
+bool ParseListLine(std::string_view line, CPop3Session::ListedMessage& message)
+{
+    std::size_t pos = 0;
+    std::uint64_t number = 0;
+    std::uint64_t size = 0;
+    if (!ReadDigits(line, pos, number) || !SkipBlanks(line, pos) || !ReadDigits(line, pos, size))
+        return false;
+    if (number < 1 || number > INT32_MAX)
+        return false;
+    message.m_nNumber = static_cast<int>(number);
+    message.m_nSize = static_cast<std::uint32_t>(size);
+    return true;
 }
 
 bool HasLineBreak(const std::string& text)
@@ -93,13 +118,42 @@ bool OffersStls(std::string_view listing)
     return false;
 }
 
-// " It answered: reply" (without its line end) for a reason that quotes
-// the server, or nothing when it said nothing.
-std::string Answered(std::string reply)
+// A server's line as it may be quoted: no control characters, cut short.
+std::string Printable(std::string_view line)
 {
-    while (!reply.empty() && (reply.back() == '\r' || reply.back() == '\n'))
-        reply.pop_back();
+    return ShowableText(line, kReplyTextLimit);
+}
+
+// " It answered: reply" for a reason that quotes the server, or nothing
+// when it said nothing.
+std::string Answered(const std::string& reply)
+{
     return reply.empty() ? std::string() : " It answered: " + reply;
+}
+
+const char* ReasonOf(EVerdict verdict)
+{
+    switch (verdict) {
+    case EVerdict::idle:
+        return CPop3Reasons::kStoppedAnswering;
+    case EVerdict::tooSlow:
+        return CPop3Reasons::kTooSlow;
+    case EVerdict::cancelled:
+        return CPop3Reasons::kCancelled;
+    case EVerdict::wait:
+        break;
+    }
+    return nullptr;
+}
+
+// A keep-waiting check for the socket layer that asks clock and notes its
+// last verdict in stopped.
+CSocketApi::KeepWaiting AskClock(CReplyClock& clock, EVerdict& stopped)
+{
+    return [&clock, &stopped] {
+        stopped = clock.Judge(Clock::now(), 0);
+        return stopped == EVerdict::wait;
+    };
 }
 
 } // namespace
@@ -119,26 +173,55 @@ bool CPop3Session::Open(const std::string& host, const std::string& user, const 
     // and turn the rest into commands of its own.
     if (HasLineBreak(user) || HasLineBreak(password))
         return false;
-    if (!OpenChannel(host, port, security))
+    return OpenChannel(host, port, security) && Login(user, password);
+}
+
+bool CPop3Session::OpenConnected(CSocketApi::Handle connected, const std::string& user, const std::string& password)
+{
+    if (m_bConnected || m_link.IsHeld())
+        Close();
+    m_bBroken = false;
+    m_link.Adopt(connected);
+    if (HasLineBreak(user) || HasLineBreak(password)) {
+        m_link.Close();
         return false;
-    if (SendAndReadLine("USER " + user + "\r\n") && SendAndReadLine("PASS " + password + "\r\n"))
-        return true;
-    Close();
-    return false;
+    }
+    return ReadGreeting("", {}) && Login(user, password);
 }
 
 bool CPop3Session::OpenChannel(const std::string& host, std::uint16_t port, const CConnectionSecurity& security)
 {
     if (m_bConnected || m_link.IsHeld())
         Close();
-    if (!m_link.Create() || !m_link.Connect(host, port))
+    m_bBroken = false;
+    if (!m_link.Create())
         return false;
+    CReplyClock clock = MakeClock(EWait::connect);
+    EVerdict stopped = EVerdict::wait;
+    if (!m_link.Connect(host, port, AskClock(clock, stopped)))
+        return stopped == EVerdict::wait ? false : Break(ReasonOf(stopped));
     if (security.m_eMode == EConnectionSecurity::ImplicitTls && !StartTls(host, security))
         return false;
+    return ReadGreeting(host, security);
+}
+
+bool CPop3Session::ReadGreeting(const std::string& host, const CConnectionSecurity& security)
+{
     m_bConnected = true;
-    if (ReadLineReply() && (security.m_eMode != EConnectionSecurity::Stls || UpgradeWithStls(host, security)))
+    m_bAwaitingGreeting = true;
+    const bool greeted = ReadLineReply();
+    m_bAwaitingGreeting = false;
+    if (greeted && (security.m_eMode != EConnectionSecurity::Stls || UpgradeWithStls(host, security)))
         return true;
-    Close();
+    CloseKeepingReason();
+    return false;
+}
+
+bool CPop3Session::Login(const std::string& user, const std::string& password)
+{
+    if (SendAndReadLine("USER " + user + "\r\n") && SendAndReadLine("PASS " + password + "\r\n"))
+        return true;
+    CloseKeepingReason();
     return false;
 }
 
@@ -146,27 +229,36 @@ bool CPop3Session::UpgradeWithStls(const std::string& host, const CConnectionSec
 {
     const std::string lead = "The server " + host;
     const std::string notSent = ", so the connection cannot be secured; the login was not sent.";
+    const CReplyScanner::Shape capaShape{true, m_limits.m_nLineBytes, m_limits.m_nCapaBytes, m_limits.m_nCapaBytes};
     std::string capabilities;
     if (!SendCommand("CAPA\r\n"))
         return false;
-    if (!ReadUntil(capabilities, kLineBuffer, kMultiLineEnd, kSmallGrowth))
-        return StoreFailure(lead + " did not list its capabilities (CAPA)" + notSent + Answered(m_strLastReply));
+    if (!ReadReply(capaShape, capabilities))
+        return m_bBroken ? false
+                         : StoreFailure(lead + " did not list its capabilities (CAPA)" + notSent +
+                                        Answered(m_strLastReply));
     if (!OffersStls(capabilities))
         return StoreFailure(lead + " does not offer STLS" + notSent);
     if (!SendCommand("STLS\r\n"))
         return false;
     if (!ReadLineReply())
-        return StoreFailure(lead + " refused STLS" + notSent + Answered(m_strLastReply));
+        return m_bBroken ? false : StoreFailure(lead + " refused STLS" + notSent + Answered(m_strLastReply));
     return StartTls(host, security);
 }
 
 bool CPop3Session::StartTls(const std::string& host, const CConnectionSecurity& security)
 {
-    if (m_link.StartTls(host, security.m_strPinnedFingerprint, static_cast<unsigned>(m_nTimeout)))
+    CReplyClock clock = MakeClock(EWait::handshake);
+    EVerdict stopped = EVerdict::wait;
+    if (m_link.StartTls(host, security.m_strPinnedFingerprint, static_cast<unsigned>(m_limits.m_nIdleMs),
+                        AskClock(clock, stopped)))
         return true;
     // The server now expects TLS, or the certificate is not to be trusted:
     // nothing more is said on this connection, not even QUIT.
-    StoreFailure(m_link.GetTlsError());
+    if (stopped != EVerdict::wait)
+        Break(ReasonOf(stopped));
+    else
+        StoreFailure(m_link.GetTlsError());
     Abandon();
     return false;
 }
@@ -182,17 +274,21 @@ void CPop3Session::Abandon()
 bool CPop3Session::Close()
 {
     bool quitAccepted = false;
-    if (m_bConnected) {
-        SendCommand("QUIT\r\n");
+    if (m_bConnected && !m_bBroken) {
         const std::string reason = m_strLastReply;
-        quitAccepted = ReadLineReply();
-        m_strLastReply = reason;
-        m_bConnected = false;
-        m_bListLoaded = false;
-        m_bStatDone = false;
+        quitAccepted = SendAndReadLine("QUIT\r\n");
+        if (!m_bBroken)
+            m_strLastReply = reason;
     }
-    m_link.Close();
+    Abandon();
     return quitAccepted;
+}
+
+void CPop3Session::CloseKeepingReason()
+{
+    const std::string reason = m_strLastReply;
+    Close();
+    m_strLastReply = reason;
 }
 
 bool CPop3Session::Stat(int& count, int& totalSize)
@@ -213,17 +309,32 @@ bool CPop3Session::List()
     }
     if (!SendCommand("LIST\r\n"))
         return false;
-    m_bListLoaded = ReadListReply(m_nMessageCount);
+    m_bListLoaded = ReadListReply();
     return m_bListLoaded;
+}
+
+bool CPop3Session::IsListed(int number) const
+{
+    return FindListed(number) != nullptr;
+}
+
+const CPop3Session::ListedMessage* CPop3Session::FindListed(int number) const
+{
+    if (!m_bListLoaded)
+        return nullptr;
+    const auto found = std::lower_bound(m_listing.begin(), m_listing.end(), number,
+                                        [](const ListedMessage& m, int n) { return m.m_nNumber < n; });
+    return found != m_listing.end() && found->m_nNumber == number ? &*found : nullptr;
 }
 
 bool CPop3Session::GetMessageSize(int number, std::uint32_t& size)
 {
     if (!m_bListLoaded && !List())
         return false;
-    if (number < 1 || static_cast<std::size_t>(number) > m_sizes.size())
+    const ListedMessage* message = FindListed(number);
+    if (message == nullptr)
         return false;
-    size = m_sizes[static_cast<std::size_t>(number) - 1];
+    size = message->m_nSize;
     return true;
 }
 
@@ -255,19 +366,34 @@ bool CPop3Session::FetchMessage(const char* command, int number, CMessageText& o
     std::uint32_t size = 0;
     if (!GetMessageSize(number, size))
         return false;
+    const bool headerOnly = std::string_view(command) == "TOP";
     std::string line = std::string(command) + " " + std::to_string(number);
-    if (std::string_view(command) == "TOP")
+    if (headerOnly)
         line += " 0";
     if (!SendCommand(line + "\r\n"))
         return false;
-    // A header is a small part of its message: its buffer need not start
-    // at the whole message's size.
-    return ReadMessageReply(out, std::string_view(command) == "TOP" ? std::min(size, kHeaderBufferHint) : size);
+    return ReadMessageReply(out, size, headerOnly);
 }
 
 bool CPop3Session::SendCommand(const std::string& line)
 {
-    return m_link.Send(line.data(), line.size());
+    if (m_bBroken || !m_bConnected)
+        return false;
+    // Nothing may be waiting before a command: a reply ahead of its command,
+    // or a close, puts every later reply out of step.
+    bool waiting = false;
+    if (!m_link.WaitReadable(waiting, 0))
+        return Break(CPop3Reasons::kConnectionLost);
+    if (waiting) {
+        char bytes[kPeekBytes];
+        const int received = m_link.Receive(bytes, sizeof bytes);
+        return Break(received == 0  ? CPop3Reasons::kClosed
+                     : received < 0 ? CPop3Reasons::kConnectionLost
+                                    : CPop3Reasons::kUnsolicited);
+    }
+    if (!m_link.Send(line.data(), line.size()))
+        return Break(CPop3Reasons::kConnectionLost);
+    return true;
 }
 
 bool CPop3Session::SendAndReadLine(const std::string& line)
@@ -281,84 +407,82 @@ bool CPop3Session::StoreFailure(std::string text)
     return false;
 }
 
+bool CPop3Session::Break(const char* reason)
+{
+    m_bBroken = true;
+    return StoreFailure(reason);
+}
+
+CReplyClock CPop3Session::MakeClock(EWait wait) const
+{
+    return CReplyClock(m_limits, wait, m_pKeepRunning, Clock::now());
+}
+
 bool CPop3Session::ReadLineReply()
 {
     std::string reply;
-    return ReadUntil(reply, kLineBuffer, kLineEnd, kSmallGrowth);
+    return ReadReply({false, m_limits.m_nLineBytes, m_limits.m_nLineBytes, m_limits.m_nLineBytes}, reply);
 }
 
 bool CPop3Session::ReadStatReply(int& count, int& totalSize)
 {
     std::string reply;
-    if (!ReadUntil(reply, kStatBuffer, kLineEnd, kSmallGrowth))
+    if (!ReadReply({false, m_limits.m_nLineBytes, m_limits.m_nLineBytes, m_limits.m_nLineBytes}, reply))
         return false;
-    if (reply.compare(0, 3, "+OK") != 0)
-        return false;
-    auto blank = std::find_if(reply.begin(), reply.end(), IsBlankOrTab);
-    if (blank == reply.end())
-        return false;
-    std::size_t pos = static_cast<std::size_t>(blank - reply.begin()) + 1;
-    const int messages = ToInt(ReadNumber(reply, pos));
-    count = messages;
-    m_nMessageCount = messages;
-    blank = std::find_if(reply.begin() + static_cast<std::ptrdiff_t>(blank - reply.begin()) + 1, reply.end(),
-                         IsBlankOrTab);
-    if (blank == reply.end())
-        return false;
-    pos = static_cast<std::size_t>(blank - reply.begin()) + 1;
-    totalSize = ToInt(ReadNumber(reply, pos));
+    std::uint64_t messages = 0;
+    std::uint64_t octets = 0;
+    if (!ParseStat(reply, messages, octets))
+        return StoreFailure(CPop3Reasons::kBadStat + Printable(reply));
+    count = ToInt(messages);
+    m_nMessageCount = count;
+    totalSize = ToInt(octets);
     return true;
 }
 
-bool CPop3Session::ReadListReply(int expectedCount)
+bool CPop3Session::ReadListReply()
 {
-    const std::size_t expected = static_cast<std::size_t>(std::max(expectedCount, 0));
     std::string reply;
-    const std::size_t capacity = std::min(expected * kListBytesPerMessage + kReplySlack, kMaxFirstBuffer);
-    if (!ReadUntil(reply, capacity, kMultiLineEnd, kSmallGrowth))
+    if (!ReadReply({true, m_limits.m_nLineBytes, m_limits.m_nListBytes, m_limits.m_nListBytes}, reply))
         return false;
-    m_sizes.clear();
-    m_sizes.reserve(std::min(expected, capacity));
+    m_listing.clear();
     const auto statusEnd = reply.find('\n');
     if (statusEnd == std::string::npos)
         return true;
-    // Each line is "number size [anything]": the number says whose size it
-    // is, so extra text and any order of lines are read correctly. A number
-    // beyond both the announced count and the lines received is ignored, so
-    // a broken listing cannot make the table huge.
     const std::string_view listing = std::string_view(reply).substr(statusEnd + 1);
-    const std::size_t lines = static_cast<std::size_t>(std::count(listing.begin(), listing.end(), '\n')) + 1;
-    const std::size_t limit = std::max(expected, lines);
-    std::size_t lineStart = 0;
-    while (lineStart < listing.size()) {
+    std::vector<ListedMessage> parsed;
+    parsed.reserve(static_cast<std::size_t>(std::count(listing.begin(), listing.end(), '\n')) + 1);
+    for (std::size_t lineStart = 0; lineStart <= listing.size();) {
         auto lineEnd = listing.find('\n', lineStart);
         if (lineEnd == std::string_view::npos)
             lineEnd = listing.size();
-        const std::string_view line = listing.substr(lineStart, lineEnd - lineStart);
+        std::string_view line = listing.substr(lineStart, lineEnd - lineStart);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        ListedMessage message;
+        if (!ParseListLine(line, message))
+            return StoreFailure(CPop3Reasons::kBadListing);
+        parsed.push_back(message);
         lineStart = lineEnd + 1;
-        std::size_t pos = 0;
-        while (pos < line.size() && IsSpace(line[pos]))
-            ++pos;
-        if (pos >= line.size() || !IsDigit(line[pos]))
-            continue;
-        const std::uint64_t number = ReadNumber(line, pos);
-        if (pos >= line.size() || !IsBlankOrTab(line[pos]))
-            continue;
-        const std::uint64_t size = ReadNumber(line, pos);
-        if (number < 1 || number > limit)
-            continue;
-        if (m_sizes.size() < number)
-            m_sizes.resize(number, 0);
-        m_sizes[number - 1] = static_cast<std::uint32_t>(size);
     }
+    std::sort(parsed.begin(), parsed.end(),
+              [](const ListedMessage& a, const ListedMessage& b) { return a.m_nNumber < b.m_nNumber; });
+    const auto twice = std::adjacent_find(parsed.begin(), parsed.end(), [](const auto& a, const auto& b) {
+        return a.m_nNumber == b.m_nNumber;
+    });
+    if (twice != parsed.end())
+        return StoreFailure(CPop3Reasons::kBadListing);
+    m_listing = std::move(parsed);
     return true;
 }
 
-bool CPop3Session::ReadMessageReply(CMessageText& out, std::uint32_t size)
+bool CPop3Session::ReadMessageReply(CMessageText& out, std::uint32_t size, bool headerOnly)
 {
+    const std::size_t bound = m_limits.MessageBound(size);
+    const CReplyScanner::Shape shape{true, m_limits.m_nLineBytes, bound,
+                                     headerOnly ? std::min(m_limits.m_nHeaderKeepBytes, bound) : bound,
+                                     headerOnly ? 0 : std::size_t(size) + kReplySlack};
     std::string reply;
-    const std::size_t capacity = std::min<std::size_t>(std::size_t(size) + kReplySlack, kMaxFirstBuffer);
-    if (!ReadUntil(reply, capacity, kMultiLineEnd, kMessageGrowth))
+    if (!ReadReply(shape, reply))
         return false;
     const auto statusEnd = reply.find('\n');
     if (statusEnd == std::string::npos)
@@ -369,45 +493,53 @@ bool CPop3Session::ReadMessageReply(CMessageText& out, std::uint32_t size)
     return true;
 }
 
-bool CPop3Session::ReadUntil(std::string& reply, std::size_t capacity, std::string_view terminator,
-                             std::size_t growthStep)
+bool CPop3Session::ReadReply(const CReplyScanner::Shape& shape, std::string& text)
 {
-    const bool multiLine = terminator == kMultiLineEnd;
-    bool firstLineJudged = false;
-    // Only reserved, never filled ahead: room sized from an announced
-    // message size costs no memory beyond what actually arrives. What
-    // arrives is appended in place, so a message is held once.
-    std::string data;
-    data.reserve(std::max<std::size_t>(capacity, 2));
+    if (m_bBroken || !m_bConnected)
+        return false;
+    CReplyScanner scanner(shape);
+    CReplyClock clock = MakeClock(shape.m_bMultiLine ? EWait::multiLine : EWait::line);
     m_receiveBuffer.resize(kReceiveChunk);
-    for (;;) {
-        bool ready = false;
-        if (!m_link.WaitReadable(ready, static_cast<unsigned>(m_nTimeout)) || !ready)
-            return StoreFailure(std::move(data));
-        const int received = m_link.Receive(m_receiveBuffer.data(), m_receiveBuffer.size());
-        if (received <= 0)
-            return StoreFailure(std::move(data));
-        const auto count = static_cast<std::size_t>(received);
-        if (data.size() + count > data.capacity())
-            data.reserve(data.capacity() + std::max({growthStep, data.capacity() / 2, count}));
-        data.append(m_receiveBuffer.data(), count);
-        if (multiLine && !firstLineJudged) {
-            // A negative status line ends a multi-line reply: no listing or
-            // message follows it, so there is nothing to wait for.
-            const auto firstLineEnd = data.find(kLineEnd);
-            if (firstLineEnd != std::string::npos) {
-                if (!IsPositive(data))
-                    return StoreFailure(data.substr(0, firstLineEnd + kLineEnd.size()));
-                firstLineJudged = true;
-            }
+    while (scanner.GetState() == EState::reading) {
+        const char* reason = WaitForData(clock, scanner.GetTotal());
+        int received = 0;
+        if (reason == nullptr) {
+            received = m_link.Receive(m_receiveBuffer.data(), m_receiveBuffer.size());
+            if (received <= 0)
+                reason = received == 0 ? CPop3Reasons::kClosed : CPop3Reasons::kConnectionLost;
         }
-        if (data.size() < terminator.size() ||
-            std::string_view(data).substr(data.size() - terminator.size()) != terminator)
-            continue;
-        data.resize(data.size() - terminator.size());
-        if (!IsPositive(data))
-            return StoreFailure(std::move(data));
-        reply = std::move(data);
-        return true;
+        if (reason != nullptr) {
+            // A greeting of which nothing came at all says nothing of the
+            // server: the caller shows its own words for that.
+            if (m_bAwaitingGreeting && scanner.GetTotal() == 0 && reason != CPop3Reasons::kCancelled) {
+                m_bBroken = true;
+                return false;
+            }
+            return Break(reason);
+        }
+        clock.NoteData(Clock::now());
+        scanner.Take(std::string_view(m_receiveBuffer.data(), static_cast<std::size_t>(received)));
+    }
+    if (scanner.GetState() == EState::tooLong)
+        return Break(CPop3Reasons::kTooLong);
+    if (scanner.GetState() == EState::unsolicited)
+        return Break(CPop3Reasons::kUnsolicited);
+    if (!CReplyScanner::IsPositive(scanner.GetStatusLine()))
+        return StoreFailure(Printable(scanner.GetStatusLine()));
+    text = scanner.TakeText();
+    return true;
+}
+
+const char* CPop3Session::WaitForData(CReplyClock& clock, std::size_t received)
+{
+    const auto slice = static_cast<unsigned>(std::max(1, std::min(m_limits.m_nWaitSliceMs, m_limits.m_nIdleMs)));
+    for (;;) {
+        if (const char* reason = ReasonOf(clock.Judge(Clock::now(), received)))
+            return reason;
+        bool ready = false;
+        if (!m_link.WaitReadable(ready, slice))
+            return CPop3Reasons::kConnectionLost;
+        if (ready)
+            return nullptr;
     }
 }

@@ -1,41 +1,61 @@
 #pragma once
 
 #include "mail/MessageText.h"
+#include "mail/Pop3Limits.h"
+#include "mail/ReplyClock.h"
+#include "mail/ReplyScanner.h"
 #include "mail/SocketLink.h"
 #include "platform/ConnectionSecurity.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 // A POP3 client for one mailbox connection over plain TCP, STLS or implicit
 // TLS: USER/PASS login, STAT, LIST, NOOP, TOP n 0, RETR, DELE and QUIT.
-// Every call blocks; each wait for a reply gives up after kReplyIdleLimitMs
-// without (decrypted) data. A reply is positive when it begins with "+OK".
-// Operations report failure as false; the text of the failing reply, or the
-// reason a connection could not be secured, is kept for GetLastReply.
+// Every call blocks; each wait is bounded (CPop3Limits) and ends soon after
+// the keep-running flag is cleared. A reply is positive when it begins with
+// "+OK". A clean negative reply in step fails its command only; a reply that
+// is cut off, late, too long, too slow or followed by bytes nobody asked for
+// breaks the session: it sends nothing more, not even QUIT, so the server
+// carries out none of the DELE marks. Operations report failure as false;
+// the reason (a server's negative reply, or a sentence of CPop3Reasons) is
+// kept for GetLastReply.
 class CPop3Session
 {
 public:
-    static constexpr int kReplyIdleLimitMs = 2000;
+    static constexpr int kReplyIdleLimitMs = CPop3Limits().m_nIdleMs;
+
+    // A message as LIST gave it.
+    struct ListedMessage
+    {
+        int m_nNumber = 0;         // POP3 message number, from 1
+        std::uint32_t m_nSize = 0; // octets
+    };
 
     CPop3Session() = default;
-    // Sends QUIT when still connected, then closes the socket.
+    // Sends QUIT when still connected and not broken, then closes the socket.
     virtual ~CPop3Session();
     CPop3Session(const CPop3Session&) = delete;
     CPop3Session& operator=(const CPop3Session&) = delete;
 
     // Connects, secures the connection as security asks (see OpenChannel),
     // then sends USER and PASS. False when the socket, the lookup or the
-    // connection fails (last reply unchanged), when the connection cannot be
-    // secured (the reason is the last reply; USER and PASS are never sent),
-    // or when the greeting, USER or PASS fails (the session is closed with
-    // QUIT and the failing reply is the last reply). A session still
-    // connected or holding a socket is closed first.
+    // connection fails (last reply unchanged, or the cancel reason), when the
+    // connection cannot be secured (the reason is the last reply; USER and
+    // PASS are never sent), or when the greeting, USER or PASS fails (the
+    // session is closed, with QUIT unless it broke, and the failing reply or
+    // reason is the last reply; a greeting of which nothing at all arrived
+    // leaves the last reply unchanged). A session still connected or holding
+    // a socket is closed first.
     bool Open(const std::string& host, const std::string& user, const std::string& password, std::uint16_t port,
               const CConnectionSecurity& security = {});
+    // Open over a plain connection made elsewhere (one end of a socketpair
+    // for a server in the same process), which the session takes over and
+    // closes. False as Open.
+    bool OpenConnected(CSocketApi::Handle connected, const std::string& user, const std::string& password);
     // Open without the login: connects and reads the greeting; with implicit
     // TLS after a handshake right after the connect, with STLS followed by
     // CAPA, which must list STLS, and STLS, which must be accepted, and the
@@ -44,64 +64,93 @@ public:
     bool OpenChannel(const std::string& host, std::uint16_t port, const CConnectionSecurity& security = {});
     // Sends QUIT (the server then carries out the DELE marks) and closes the
     // socket. True when QUIT was answered positively; false when not
-    // connected. The QUIT reply never replaces the last reply.
+    // connected or broken (nothing is sent then). A negative QUIT reply never
+    // replaces the last reply; a break during QUIT does.
     bool Close();
-    // STAT: message count and total size in octets. Needs "+OK" in upper case
-    // and two numbers.
+    // STAT: message count and total size in octets. Needs "+OK" in upper
+    // case and two numbers; a complete reply that has not is a failure in
+    // step (CPop3Reasons::kBadStat followed by the reply).
     bool Stat(int& count, int& totalSize);
-    // LIST: loads the size table (after a STAT when none was issued on this
-    // connection).
+    // LIST: loads the listing (after a STAT when none was issued on this
+    // connection). A listing line that is not "number size", a number
+    // outside 1..2^31-1 or listed twice fails it in step (kBadListing).
     bool List();
-    // Size in octets of message number (from 1); loads the table first when
-    // needed. False when the table cannot be loaded or has no such message.
+    // The messages of the last LIST, by number; empty before one.
+    const std::vector<ListedMessage>& GetListing() const { return m_listing; }
+    // True when the loaded listing has the message number.
+    bool IsListed(int number) const;
+    // Size in octets of message number (from 1); loads the listing first
+    // when needed. False when it cannot be loaded or does not list number.
     bool GetMessageSize(int number, std::uint32_t& size);
     bool Noop();
-    // RETR: the whole message into out. Fails before sending anything when
-    // the message's size is not known.
+    // RETR: the whole message into out (out unchanged on failure). Fails
+    // before sending anything when the message is not listed.
     bool Retr(int number, CMessageText& out);
-    // TOP number 0: the message's header into out; as Retr otherwise.
+    // TOP number 0: the message's header into out, as Retr; of a header
+    // longer than CPop3Limits::m_nHeaderKeepBytes the rest is dropped.
     bool Top(int number, CMessageText& out);
-    // DELE: marks the message; loads the size table first when needed.
+    // DELE: marks the message; loads the listing first when needed. Fails
+    // before sending anything when the message is not listed.
     bool Dele(int number);
     std::string GetLastReply() const { return m_strLastReply; }
+
+    // True once the session broke (see the class comment): every command
+    // then fails at once. Open clears it.
+    bool IsBroken() const { return m_bBroken; }
+    // The flag its owner clears to cancel (may be null: never cancelled).
+    // A wait that runs while it is clear ends after a short grace
+    // (CPop3Limits::m_nCancelGraceMs), breaking the session.
+    void SetKeepRunning(const std::atomic<bool>* flag) { m_pKeepRunning = flag; }
+    // Replaces the bounds of every wait and reply; for tests and fuzzing,
+    // which shorten the times. The product keeps the defaults.
+    void SetLimits(const CPop3Limits& limits) { m_limits = limits; }
 
     bool IsConnected() const { return m_bConnected; }
     bool IsSecure() const { return m_link.IsSecure(); }
     // What the last TLS handshake of this session learned of the server's
     // certificate (verdict Unknown after a plain connect).
     const CServerCertificate& GetServerCertificate() const { return m_link.GetServerCertificate(); }
+    // The count of the last STAT reply: the server's claim, nothing more.
     int GetMessageCount() const { return m_nMessageCount; }
 
-    // Reply readers, one per reply shape. Each fails on a negative, broken,
-    // late or cut-off reply.
-    virtual bool ReadStatReply(int& count, int& totalSize);
-    virtual bool ReadLineReply();
-    virtual bool ReadListReply(int expectedCount);
-    virtual bool ReadMessageReply(CMessageText& out, std::uint32_t size);
-    // Receives until the data received so far ends with the terminator,
-    // which is cut off. reply starts with room for capacity bytes and grows
-    // by growthStep (or half its size, if more) when a receive overfills it. Fails on silence, a close or an
-    // error (what arrived becomes the last reply), on a reply that does not
-    // begin with "+OK" in any case, and, for a multi-line reply, as soon as
-    // its first line has arrived when that line is negative.
-    virtual bool ReadUntil(std::string& reply, std::size_t capacity, std::string_view terminator, std::size_t growthStep);
-
 private:
+    using EWait = CReplyClock::EWait;
+
+    const ListedMessage* FindListed(int number) const;
+    bool ReadGreeting(const std::string& host, const CConnectionSecurity& security);
+    bool Login(const std::string& user, const std::string& password);
+    bool StartTls(const std::string& host, const CConnectionSecurity& security);
+    bool UpgradeWithStls(const std::string& host, const CConnectionSecurity& security);
+    void CloseKeepingReason();
+    void Abandon();
+
     bool SendCommand(const std::string& line);
     bool SendAndReadLine(const std::string& line);
     bool FetchMessage(const char* command, int number, CMessageText& out);
+    bool ReadLineReply();
+    bool ReadStatReply(int& count, int& totalSize);
+    bool ReadListReply();
+    bool ReadMessageReply(CMessageText& out, std::uint32_t size, bool headerOnly);
+    // Reads one reply of the shape into text (status line included, the
+    // terminator cut off). False on a clean negative reply (its line is the
+    // last reply) and when the session breaks.
+    bool ReadReply(const CReplyScanner::Shape& shape, std::string& text);
+    // Waits until data is there; null then, otherwise why the wait ended.
+    const char* WaitForData(CReplyClock& clock, std::size_t received);
+    CReplyClock MakeClock(EWait wait) const;
+    bool Break(const char* reason);
     bool StoreFailure(std::string text);
-    bool StartTls(const std::string& host, const CConnectionSecurity& security);
-    bool UpgradeWithStls(const std::string& host, const CConnectionSecurity& security);
-    void Abandon();
 
     CSocketLink m_link;
     int m_nMessageCount = 0;
     bool m_bListLoaded = false;
     bool m_bStatDone = false;
-    std::vector<std::uint32_t> m_sizes;
+    std::vector<ListedMessage> m_listing; // sorted by number
     bool m_bConnected = false;
+    bool m_bBroken = false;
+    bool m_bAwaitingGreeting = false;
     std::string m_strLastReply;
-    int m_nTimeout = kReplyIdleLimitMs;
+    CPop3Limits m_limits;
+    const std::atomic<bool>* m_pKeepRunning = nullptr;
     std::vector<char> m_receiveBuffer; // what one receive takes in, kept between replies
 };

@@ -2,6 +2,13 @@
 
 #include <utility>
 
+namespace {
+
+// The longest the wait for a connection goes without asking whether to go on.
+constexpr unsigned kConnectSliceMs = 50;
+
+} // namespace
+
 CSocketLink::~CSocketLink()
 {
     Close();
@@ -14,12 +21,21 @@ bool CSocketLink::Create()
     return IsHeld();
 }
 
-bool CSocketLink::Connect(const std::string& host, std::uint16_t port)
+bool CSocketLink::Connect(const std::string& host, std::uint16_t port, const CSocketApi::KeepWaiting& keepWaiting)
 {
     std::uint32_t address = CSocketApi::ParseDotted(host);
     if (address == CSocketApi::kAddressNone && !CSocketApi::Resolve(host, address))
         return false;
-    return CSocketApi::Connect(m_hSocket, address, port);
+    CSocketApi::EConnect state = CSocketApi::StartConnect(m_hSocket, address, port);
+    // Until the system gives up on the connection, or the caller does.
+    while (state == CSocketApi::EConnect::pending) {
+        const int done = CSocketApi::WaitConnected(m_hSocket, kConnectSliceMs);
+        if (done != 0)
+            state = done > 0 ? CSocketApi::EConnect::connected : CSocketApi::EConnect::failed;
+        else if (keepWaiting && !keepWaiting())
+            state = CSocketApi::EConnect::failed;
+    }
+    return state == CSocketApi::EConnect::connected && CSocketApi::SetBlocking(m_hSocket, true);
 }
 
 bool CSocketLink::Send(const char* data, std::size_t count)
@@ -66,12 +82,13 @@ void CSocketLink::Close()
     m_hSocket = CSocketApi::kInvalidHandle;
 }
 
-bool CSocketLink::StartTls(const std::string& host, const std::string& pinnedFingerprint, unsigned stallLimitMs)
+bool CSocketLink::StartTls(const std::string& host, const std::string& pinnedFingerprint, unsigned stallLimitMs,
+                           const CSocketApi::KeepWaiting& keepWaiting)
 {
     m_pTls.reset();
     m_strTlsError.clear();
     auto channel = std::make_unique<CTlsChannel>();
-    const bool started = channel->Start(m_hSocket, host, pinnedFingerprint, stallLimitMs);
+    const bool started = channel->Start(m_hSocket, host, pinnedFingerprint, stallLimitMs, keepWaiting);
     m_certificate = channel->GetCertificate();
     if (!started) {
         m_bTlsFailed = true;

@@ -10,9 +10,10 @@
 #include <string>
 
 // A blocking IPv4 TCP client connection: six operations, each one call of
-// the socket layer, reported as a flag. No buffering, no retries. Once
-// StartTls has succeeded, Send, Receive and WaitReadable keep their
-// contracts but carry the decrypted data of a TLS session instead.
+// the socket layer (the connect a sliced wait), reported as a flag. No
+// buffering, no retries. Once StartTls has succeeded, Send, Receive and
+// WaitReadable keep their contracts but carry the decrypted data of a TLS
+// session instead.
 class CSocketLink
 {
 public:
@@ -26,8 +27,13 @@ public:
     bool Create();
     // Connects the held socket. A dotted-decimal host is used as it stands,
     // anything else is looked up first; false when the lookup finds nothing
-    // (no connection is tried) or the connection fails.
-    bool Connect(const std::string& host, std::uint16_t port);
+    // (no connection is tried), the connection fails, or keepWaiting (asked
+    // between slices of the wait for the connection) says to stop.
+    bool Connect(const std::string& host, std::uint16_t port, const CSocketApi::KeepWaiting& keepWaiting = {});
+    // Takes over a socket that is already connected (one end of a
+    // socketpair, say, for a server in the same process); it is held and
+    // closed as a created one. Call only while no socket is held.
+    void Adopt(CSocketApi::Handle connected) { m_hSocket = connected; }
     // One send of the bytes; false when the send fails.
     bool Send(const char* data, std::size_t count);
     // One receive: bytes read, 0 when the peer closed, -1 on failure.
@@ -41,11 +47,13 @@ public:
     void Close();
 
     // Puts TLS on the connected socket (see CTlsChannel::Start for the
-    // checks). False, with the reason for the user in GetTlsError(), when
-    // the handshake or the certificate fails; the socket then stays held but
-    // carries nothing more (sends and receives fail) until Close. What was learned of the certificate stays in
+    // checks and keepWaiting). False, with the reason for the user in
+    // GetTlsError(), when the handshake or the certificate fails; the socket
+    // then stays held but carries nothing more (sends and receives fail)
+    // until Close. What was learned of the certificate stays in
     // GetServerCertificate() until the next StartTls.
-    bool StartTls(const std::string& host, const std::string& pinnedFingerprint, unsigned stallLimitMs);
+    bool StartTls(const std::string& host, const std::string& pinnedFingerprint, unsigned stallLimitMs,
+                  const CSocketApi::KeepWaiting& keepWaiting = {});
     bool IsSecure() const { return m_pTls != nullptr; }
     const std::string& GetTlsError() const { return m_strTlsError; }
     const CServerCertificate& GetServerCertificate() const { return m_certificate; }

@@ -8,6 +8,8 @@
 #include <ws2tcpip.h>
 #else
 #include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -77,6 +79,58 @@ bool CSocketApi::Connect(Handle handle, std::uint32_t address, std::uint16_t por
     target.sin_port = htons(port);
     target.sin_addr.s_addr = address;
     return connect(handle, reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0;
+}
+
+CSocketApi::EConnect CSocketApi::StartConnect(Handle handle, std::uint32_t address, std::uint16_t port)
+{
+    if (!SetBlocking(handle, false))
+        return EConnect::failed;
+    if (Connect(handle, address, port))
+        return EConnect::connected;
+#ifdef _WIN32
+    return WSAGetLastError() == WSAEWOULDBLOCK ? EConnect::pending : EConnect::failed;
+#else
+    return errno == EINPROGRESS ? EConnect::pending : EConnect::failed;
+#endif
+}
+
+int CSocketApi::WaitConnected(Handle handle, unsigned timeoutMs)
+{
+    if (handle == kInvalidHandle)
+        return -1;
+#ifdef _WIN32
+    fd_set writeSet;
+    fd_set errorSet;
+    FD_ZERO(&writeSet);
+    FD_ZERO(&errorSet);
+    FD_SET(handle, &writeSet);
+    FD_SET(handle, &errorSet);
+    timeval limit{static_cast<long>(timeoutMs / 1000), static_cast<long>((timeoutMs % 1000) * 1000)};
+    const int ready = select(0, nullptr, &writeSet, &errorSet, &limit);
+#else
+    pollfd entry{handle, POLLOUT, 0};
+    const int ready = poll(&entry, 1, timeoutMs > INT_MAX ? INT_MAX : static_cast<int>(timeoutMs));
+#endif
+    if (ready <= 0)
+        return ready < 0 ? -1 : 0;
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (getsockopt(handle, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length) != 0 || error != 0)
+        return -1;
+    return 1;
+}
+
+bool CSocketApi::SetBlocking(Handle handle, bool blocking)
+{
+#ifdef _WIN32
+    u_long nonBlocking = blocking ? 0 : 1;
+    return ioctlsocket(handle, FIONBIO, &nonBlocking) == 0;
+#else
+    const int flags = fcntl(handle, F_GETFL, 0);
+    if (flags < 0)
+        return false;
+    return fcntl(handle, F_SETFL, blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK)) == 0;
+#endif
 }
 
 int CSocketApi::Send(Handle handle, const char* data, std::size_t count)

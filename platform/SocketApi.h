@@ -27,6 +27,11 @@ public:
     // Looks a host name up; true with the first IPv4 address (network byte
     // order) when the name resolves, false when it does not.
     using Resolver = std::function<bool(const std::string& host, std::uint32_t& address)>;
+    // Asked between the slices of a long wait: false ends the wait early
+    // (the caller was cancelled or its time is up). Empty: wait on.
+    using KeepWaiting = std::function<bool()>;
+    // What StartConnect achieved.
+    enum class EConnect { connected, pending, failed };
 
     // One-time initialisation before the first socket; false when the
     // socket library cannot be used.
@@ -36,6 +41,15 @@ public:
     static Handle CreateStream();
     // connect() to an IPv4 address (network byte order) and port; false on failure.
     static bool Connect(Handle handle, std::uint32_t address, std::uint16_t port);
+    // connect() without blocking: the socket is switched to non-blocking
+    // mode first. pending means the connection is still being made (see
+    // WaitConnected); the socket stays non-blocking until SetBlocking.
+    static EConnect StartConnect(Handle handle, std::uint32_t address, std::uint16_t port);
+    // Waits for a pending connect: 1 connected, 0 when the time passed,
+    // -1 when the connection failed or the wait itself did.
+    static int WaitConnected(Handle handle, unsigned timeoutMs);
+    // Puts the socket in blocking (true) or non-blocking mode; false on failure.
+    static bool SetBlocking(Handle handle, bool blocking);
     // One send() of the bytes; the byte count sent or kSocketError.
     static int Send(Handle handle, const char* data, std::size_t count);
     // One recv(); bytes read, 0 when the peer closed, kSocketError on failure.

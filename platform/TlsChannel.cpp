@@ -56,7 +56,7 @@ CTlsChannel::~CTlsChannel()
 }
 
 bool CTlsChannel::Start(CSocketApi::Handle handle, const std::string& host, const std::string& pinnedFingerprint,
-                        unsigned stallLimitMs)
+                        unsigned stallLimitMs, const CSocketApi::KeepWaiting& keepWaiting)
 {
     FreeSession();
     m_strHost = host;
@@ -65,7 +65,7 @@ bool CTlsChannel::Start(CSocketApi::Handle handle, const std::string& host, cons
     m_certificate = {};
     m_strError.clear();
     m_pBio = std::make_unique<CTlsSocketBio>(handle, stallLimitMs);
-    if (!Prepare(handle, host) || !Handshake() || !JudgeCertificate())
+    if (!Prepare(handle, host) || !Handshake(keepWaiting) || !JudgeCertificate())
         return false;
     m_bEstablished = true;
     return true;
@@ -110,11 +110,14 @@ bool CTlsChannel::Prepare(CSocketApi::Handle handle, const std::string& host)
     return true;
 }
 
-bool CTlsChannel::Handshake()
+bool CTlsChannel::Handshake(const CSocketApi::KeepWaiting& keepWaiting)
 {
     m_pBio->ClearDeadline();
+    m_pBio->SetKeepWaiting(keepWaiting);
     ERR_clear_error();
     const int result = SSL_connect(m_pSsl);
+    // The check belongs to the caller's handshake only.
+    m_pBio->SetKeepWaiting({});
     if (result == 1)
         return true;
     if (m_nFirstVerifyError != X509_V_OK && m_strPin.empty()) {
@@ -159,6 +162,8 @@ std::string CTlsChannel::DescribeFailure(int result) const
 {
     const std::string lead = "The secure connection to " + m_strHost + " failed: ";
     const int error = SSL_get_error(m_pSsl, result);
+    if (error == SSL_ERROR_WANT_READ && m_pBio->Stopped())
+        return lead + "stopped waiting for the server";
     if (error == SSL_ERROR_WANT_READ && m_pBio->TimedOut())
         return lead + "no answer within " + std::to_string(m_pBio->GetIdleLimitMs()) + " ms";
     const std::string reason = LastLibraryError();

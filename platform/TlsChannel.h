@@ -33,12 +33,13 @@ public:
     // SSL_CERT_FILE and SSL_CERT_DIR) and name host (or hold it as an IP
     // address when host is a dotted address). With a pinned fingerprint the
     // certificate is accepted when, and only when, its SHA-256 equals it.
-    // Each wait for the server is limited to stallLimitMs. False, with the
-    // text for the user in GetError(), when the handshake or the certificate
-    // fails; GetCertificate() tells what was learned either way. A session
-    // started before is dropped first.
+    // Each wait for the server is limited to stallLimitMs, and the handshake
+    // ends early once keepWaiting (asked between slices of every wait) says
+    // so. False, with the text for the user in GetError(), when the
+    // handshake or the certificate fails; GetCertificate() tells what was
+    // learned either way. A session started before is dropped first.
     bool Start(CSocketApi::Handle handle, const std::string& host, const std::string& pinnedFingerprint,
-               unsigned stallLimitMs);
+               unsigned stallLimitMs, const CSocketApi::KeepWaiting& keepWaiting = {});
     // Encrypts and sends all count bytes: count, or CSocketApi::kSocketError.
     int Send(const char* data, std::size_t count);
     // Up to count decrypted bytes; 0 when the server closed the session,
@@ -57,7 +58,7 @@ public:
 
 private:
     bool Prepare(CSocketApi::Handle handle, const std::string& host);
-    bool Handshake();
+    bool Handshake(const CSocketApi::KeepWaiting& keepWaiting);
     bool JudgeCertificate();
     bool Fail(const std::string& reason);
     std::string DescribeFailure(int result) const;

@@ -4,6 +4,13 @@
 
 #include <algorithm>
 
+namespace {
+
+// The longest a sliced wait goes without asking whether to go on.
+constexpr unsigned kWaitSliceMs = 50;
+
+} // namespace
+
 CTlsSocketBio::CTlsSocketBio(CSocketApi::Handle handle, unsigned idleLimitMs)
     : m_hSocket(handle), m_nIdleLimitMs(idleLimitMs)
 {
@@ -41,6 +48,7 @@ void CTlsSocketBio::SetDeadline(Clock::time_point deadline)
     m_deadline = deadline;
     m_bTimedOut = false;
     m_bWaitFailed = false;
+    m_bStopped = false;
 }
 
 unsigned CTlsSocketBio::NextWaitMs() const
@@ -66,9 +74,9 @@ int CTlsSocketBio::Read(bio_st* bio, char* buffer, int count)
 int CTlsSocketBio::ReadSome(bio_st* bio, char* buffer, int count)
 {
     BIO_clear_retry_flags(bio);
-    const int ready = CSocketApi::WaitReadable(m_hSocket, NextWaitMs());
+    const int ready = WaitSliced(NextWaitMs());
     if (ready == 0) {
-        m_bTimedOut = true;
+        m_bTimedOut = !m_bStopped;
         BIO_set_retry_read(bio);
         return -1;
     }
@@ -80,6 +88,25 @@ int CTlsSocketBio::ReadSome(bio_st* bio, char* buffer, int count)
     if (received == 0)
         m_bPeerClosed = true;
     return received;
+}
+
+int CTlsSocketBio::WaitSliced(unsigned timeoutMs)
+{
+    if (!m_keepWaiting)
+        return CSocketApi::WaitReadable(m_hSocket, timeoutMs);
+    for (unsigned left = timeoutMs;;) {
+        const unsigned slice = std::min(left, kWaitSliceMs);
+        const int ready = CSocketApi::WaitReadable(m_hSocket, slice);
+        if (ready != 0)
+            return ready;
+        left -= slice;
+        if (!m_keepWaiting()) {
+            m_bStopped = true;
+            return 0;
+        }
+        if (left == 0)
+            return 0;
+    }
 }
 
 int CTlsSocketBio::Write(bio_st* bio, const char* data, int count)

@@ -3,6 +3,7 @@
 #include "platform/SocketApi.h"
 
 #include <chrono>
+#include <utility>
 
 struct bio_st;
 struct bio_method_st;
@@ -13,7 +14,8 @@ struct bio_method_st;
 // for the socket to become readable, at most the idle limit and never past
 // the current deadline; when that time passes it reports "try again", which
 // OpenSSL turns into SSL_ERROR_WANT_READ with the TLS state kept as it was.
-// Writes block, as the plain link's sends do.
+// With a keep-waiting check in place a wait is cut into slices and ends as
+// soon as the check says so. Writes block, as the plain link's sends do.
 class CTlsSocketBio
 {
 public:
@@ -31,6 +33,11 @@ public:
     void SetDeadline(Clock::time_point deadline);
     // No deadline beyond the idle limit of each read.
     void ClearDeadline() { SetDeadline(Clock::time_point::max()); }
+    // Asked between slices of every wait from now on; an empty check lets
+    // waits run their whole time.
+    void SetKeepWaiting(CSocketApi::KeepWaiting keepWaiting) { m_keepWaiting = std::move(keepWaiting); }
+    // The last read gave up because the keep-waiting check said so.
+    bool Stopped() const { return m_bStopped; }
     // The last read gave up because its time passed.
     bool TimedOut() const { return m_bTimedOut; }
     // The last wait itself failed (not a time-out).
@@ -46,6 +53,9 @@ private:
     int ReadSome(bio_st* bio, char* buffer, int count);
     // Milliseconds the next wait may take: the idle limit, cut at the deadline.
     unsigned NextWaitMs() const;
+    // Waits up to timeoutMs for the socket, in slices while a keep-waiting
+    // check is in place: 1 readable, 0 time passed or stopped, -1 failed.
+    int WaitSliced(unsigned timeoutMs);
 
     CSocketApi::Handle m_hSocket;
     unsigned m_nIdleLimitMs;
@@ -53,4 +63,6 @@ private:
     bool m_bTimedOut = false;
     bool m_bWaitFailed = false;
     bool m_bPeerClosed = false;
+    bool m_bStopped = false;
+    CSocketApi::KeepWaiting m_keepWaiting;
 };

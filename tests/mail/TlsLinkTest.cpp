@@ -6,10 +6,13 @@
 #include "mail/SocketLink.h"
 #include "platform/SocketApi.h"
 #include "tests/support/LoopbackTlsServer.h"
+#include "tests/support/ScriptedPop3Server.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 namespace {
 
@@ -167,8 +170,8 @@ TEST(TlsLink, ServerCloseIsSeenAsAClose)
 }
 
 // The session's idle limit counts decrypted data: a greeting whose record
-// never completes ends Open after the limit, with nothing to show for it
-// (then QUIT waits out the limit once more, as it does on a plain link).
+// never completes ends Open after the limit, with nothing to show for it;
+// the session is broken then, so no QUIT waits out the limit once more.
 TEST(TlsLink, SessionGivesUpOnAStalledGreetingAfterTheIdleLimit)
 {
     constexpr int kLimit = CPop3Session::kReplyIdleLimitMs;
@@ -178,8 +181,64 @@ TEST(TlsLink, SessionGivesUpOnAStalledGreetingAfterTheIdleLimit)
     EXPECT_FALSE(session.Open(kHost, "joe", "secret", server.Port(),
                               {EConnectionSecurity::ImplicitTls, server.Fingerprint()}));
     const long elapsed = ElapsedMs(start);
-    EXPECT_GE(elapsed, 2 * kLimit - 100);
-    EXPECT_LT(elapsed, 2 * kLimit + 1000);
+    EXPECT_GE(elapsed, kLimit - 100);
+    EXPECT_LT(elapsed, kLimit + 1000);
     EXPECT_EQ(session.GetLastReply(), "");
+    EXPECT_TRUE(session.IsBroken());
     EXPECT_EQ(session.GetServerCertificate().m_eVerdict, EVerdict::Pinned);
 }
+
+// A server that trickles its side of the handshake, a byte every 100 ms (the
+// start of a record that never completes), holds the session neither past
+// a cancel nor past the bound on the handshake as a whole.
+namespace {
+
+struct HandshakeRow
+{
+    const char* name;
+    bool cancel;  // the flag is cleared 300 ms in; otherwise the bound ends it
+    const char* reason;
+};
+void PrintTo(const HandshakeRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class TrickledHandshake : public ::testing::TestWithParam<HandshakeRow>
+{
+};
+
+} // namespace
+
+TEST_P(TrickledHandshake, EndsWellWithinASecondOfItsCause)
+{
+    const HandshakeRow& row = GetParam();
+    const std::string record = std::string("\x16\x03\x03\x10\x00", 5) + std::string(4096, '\x02');
+    CScriptedPop3Server server({CScriptedPop3Server::Script().Trickle(record, 100)});
+    CPop3Limits limits;
+    limits.m_nLineReplyMs = 900;
+    std::atomic<bool> keepRunning{true};
+    CPop3Session session;
+    session.SetKeepRunning(&keepRunning);
+    if (!row.cancel)
+        session.SetLimits(limits);
+    const auto start = std::chrono::steady_clock::now();
+    std::thread canceller([&keepRunning, cancel = row.cancel] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (cancel)
+            keepRunning = false;
+    });
+    EXPECT_FALSE(session.Open(kHost, "joe", "secret", server.Port(), {EConnectionSecurity::ImplicitTls, ""}));
+    const long elapsed = ElapsedMs(start);
+    canceller.join();
+    EXPECT_LT(elapsed, (row.cancel ? 300 : limits.m_nLineReplyMs) + 1000);
+    EXPECT_GE(elapsed, row.cancel ? 300 : limits.m_nLineReplyMs);
+    EXPECT_EQ(session.GetLastReply(), row.reason);
+    EXPECT_TRUE(session.IsBroken());
+    EXPECT_FALSE(session.IsConnected());
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, TrickledHandshake,
+                         ::testing::Values(HandshakeRow{"Cancel", true, "Cancelled while waiting for the server."},
+                                           HandshakeRow{"WholeBound", false, "The server sent too slowly."}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <utility>
@@ -18,21 +20,13 @@ constexpr int kReadLimitMs = 5000;
 constexpr int kStoppingLimitMs = 300;
 constexpr int kWaitSliceMs = 20;
 
+// A flood is written in blocks of about this size.
+constexpr std::size_t kFloodBlock = 64u << 10;
+
 bool WaitReadable(int fd, int milliseconds)
 {
     pollfd entry{fd, POLLIN, 0};
     return poll(&entry, 1, milliseconds) > 0;
-}
-
-void WriteAll(int fd, const std::string& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const auto sent = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (sent <= 0)
-            return;
-        done += static_cast<std::size_t>(sent);
-    }
 }
 
 } // namespace
@@ -62,6 +56,18 @@ CScriptedPop3Server::Script& CScriptedPop3Server::Script::Expect(std::string lin
 CScriptedPop3Server::Script& CScriptedPop3Server::Script::Pause(int milliseconds)
 {
     m_steps.push_back({Step::Kind::pause, {}, milliseconds});
+    return *this;
+}
+
+CScriptedPop3Server::Script& CScriptedPop3Server::Script::Trickle(std::string bytes, int gapMs)
+{
+    m_steps.push_back({Step::Kind::trickle, std::move(bytes), gapMs});
+    return *this;
+}
+
+CScriptedPop3Server::Script& CScriptedPop3Server::Script::Flood(std::size_t count, std::string unit)
+{
+    m_steps.push_back({Step::Kind::flood, std::move(unit), 0, {}, count});
     return *this;
 }
 
@@ -157,7 +163,13 @@ void CScriptedPop3Server::RunScript(int client, const Script& script, std::size_
     for (const auto& step : script.m_steps) {
         switch (step.kind) {
         case Script::Step::Kind::send:
-            WriteAll(client, step.bytes);
+            WriteAll(client, step.bytes.data(), step.bytes.size());
+            break;
+        case Script::Step::Kind::trickle:
+            TrickleBytes(client, step.bytes, step.milliseconds);
+            break;
+        case Script::Step::Kind::flood:
+            FloodBytes(client, step.bytes, step.count);
             break;
         case Script::Step::Kind::pause:
             std::this_thread::sleep_for(std::chrono::milliseconds(step.milliseconds));
@@ -218,7 +230,50 @@ void CScriptedPop3Server::Drain(int client, std::size_t index)
         }
         if (pending.find("QUIT\r\n") != std::string::npos) {
             pending.clear();
-            WriteAll(client, "+OK bye\r\n");
+            WriteAll(client, "+OK bye\r\n", 9);
         }
+    }
+}
+
+bool CScriptedPop3Server::WriteAll(int client, const char* data, std::size_t size)
+{
+    std::size_t done = 0;
+    int stalledMs = 0;
+    while (done < size) {
+        // A client that reads nothing more and keeps the connection open
+        // holds the server only until the test is over.
+        pollfd entry{client, POLLOUT, 0};
+        if (poll(&entry, 1, kWaitSliceMs) <= 0) {
+            stalledMs += kWaitSliceMs;
+            if (m_stopping && stalledMs >= kStoppingLimitMs)
+                return false;
+            continue;
+        }
+        const auto sent = send(client, data + done, size - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent <= 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            return false;
+        done += sent > 0 ? static_cast<std::size_t>(sent) : 0;
+    }
+    return true;
+}
+
+bool CScriptedPop3Server::TrickleBytes(int client, const std::string& bytes, int gapMs)
+{
+    for (char byte : bytes) {
+        if (m_stopping || !WriteAll(client, &byte, 1))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
+    }
+    return true;
+}
+
+void CScriptedPop3Server::FloodBytes(int client, const std::string& unit, std::size_t count)
+{
+    std::string block;
+    while (!unit.empty() && block.size() + unit.size() <= kFloodBlock)
+        block += unit;
+    for (std::size_t sent = 0; sent < count && !block.empty(); sent += block.size()) {
+        if (!WriteAll(client, block.data(), std::min(block.size(), count - sent)))
+            return;
     }
 }

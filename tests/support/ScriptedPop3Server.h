@@ -29,6 +29,14 @@ public:
         // line is recorded as a failure.
         Script& Expect(std::string line);
         Script& Pause(int milliseconds);
+        // Writes the bytes one at a time, gapMs apart, until all are out or
+        // the client has hung up.
+        Script& Trickle(std::string bytes, int gapMs);
+        // Writes count bytes made of unit over and over (by default lines of
+        // text, never a line of one dot) as fast as the client takes them,
+        // until all are out or the client has hung up; nothing of that size
+        // is held in memory.
+        Script& Flood(std::size_t count, std::string unit = std::string(62, 'x') + "\r\n");
         // Closes the connection at once.
         Script& Close();
         // Runs action on the server's thread at this point of the script.
@@ -36,10 +44,11 @@ public:
 
         struct Step
         {
-            enum class Kind { send, expect, pause, close, call } kind;
+            enum class Kind { send, expect, pause, close, call, trickle, flood } kind;
             std::string bytes;
             int milliseconds = 0;
             std::function<void()> action = {};
+            std::size_t count = 0;
         };
         std::vector<Step> m_steps;
     };
@@ -66,6 +75,10 @@ private:
     void Serve();
     void RunScript(int client, const Script& script, std::size_t index);
     void Drain(int client, std::size_t index);
+    bool TrickleBytes(int client, const std::string& bytes, int gapMs);
+    void FloodBytes(int client, const std::string& unit, std::size_t count);
+    // Writes all bytes unless the client hangs up or the test ends first.
+    bool WriteAll(int client, const char* data, std::size_t size);
     bool ReadLine(int client, std::size_t index, std::string& line);
     void Fail(const std::string& what);
     // Waits for data (or a connection) on fd; gives up sooner once the
