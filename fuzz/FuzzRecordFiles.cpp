@@ -1,5 +1,6 @@
 // The account, rule and settings databases as the program meets them: the
-// input is written as each of the three files, which are loaded the way the
+// input is written as each of the three files (and as the certificate pin
+// file of account 1), which are loaded the way the
 // program starts (settings, accounts unscrambled, rules), their texts read as
 // the program reads them, their records used as a check and the dialogs use
 // them, then saved and loaded again. Whole records must come back byte for
@@ -27,6 +28,8 @@ constexpr const char* kTarget = "FuzzRecordFiles";
 // then the password.
 constexpr std::size_t kSecretsBegin = offsetof(CAccount, m_szLogin);
 constexpr std::size_t kSecretsEnd = offsetof(CAccount, m_dtLastConnected);
+// The account whose pin file the input is written as.
+constexpr std::uint32_t kPinnedAccountId = 1;
 // How the program shows the date of the last listing.
 constexpr const char* kShownDateFormat = "%m/%d/%Y %I:%M %p";
 
@@ -88,6 +91,9 @@ void UseAccount(const CAccount& account)
     // The connection of a check, and the account box's date of the last listing.
     const CConnectionSecurity security = GetAccountSecurity(account);
     Require(security.m_eMode == account.GetSecurity(), "the connection's security differs from the record's");
+    const bool pinned = security.m_eMode != EConnectionSecurity::None && account.m_nAccountId == kPinnedAccountId;
+    Require(security.m_strPinnedFingerprint == (pinned ? LoadCertificatePin(kPinnedAccountId) : ""),
+            "the connection's pin differs from the pin file");
     const CDateTime last = account.GetLastConnected();
     Require(last.GetStatus() == account.m_nLastConnectedStatus, "the last listing's date status differs");
     if (last.IsValid() && last.GetYear() >= 1900)
@@ -111,6 +117,21 @@ void UseRule(const CMessageRule& rule, CAccount& account)
     RequireCopied(made->m_szFrom, rule.m_szFrom);
     RequireCopied(made->m_szTo, rule.m_szTo);
     RequireCopied(made->m_szSubject, rule.m_szSubject);
+}
+
+// The pin file: a fingerprint in its one form, or the text that no
+// certificate matches; a fingerprint read is saved and read back unchanged.
+void CheckPin()
+{
+    const std::string path = GetCertificatePinPath(kPinnedAccountId);
+    const std::string pin = LoadCertificatePin(kPinnedAccountId);
+    if (pin == "unreadable (" + path + ")")
+        return;
+    Require(!pin.empty() && NormalizeFingerprint(pin) == pin, "a pin is not a fingerprint in its one form");
+    std::string error;
+    Require(SaveCertificatePin(kPinnedAccountId, pin, error), "a pin read cannot be saved");
+    Require(ReadFuzzFile(path) == pin + "\r\n", "a saved pin is not one CR LF line");
+    Require(LoadCertificatePin(kPinnedAccountId) == pin, "a saved pin reads back otherwise");
 }
 
 CSettingsList LoadSettingsFile(const std::string& file)
@@ -206,11 +227,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WriteFuzzFile(folder + kSettingsFileName, file);
     WriteFuzzFile(folder + kAccountsFileName, file);
     WriteFuzzFile(folder + kRulesFileName, file);
+    WriteFuzzFile(GetCertificatePinPath(kPinnedAccountId), file);
 
     // The order of the program's start: settings, accounts, rules.
     const std::uint32_t lastAccountId = LoadSettingsFile(file).front()->m_nLastAccountId;
     CheckSettings(file);
     CAccountList accounts = CheckAccounts(file, lastAccountId);
     CheckRules(file, accounts);
+    CheckPin();
     return 0;
 }
