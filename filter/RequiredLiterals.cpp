@@ -9,19 +9,29 @@
 
 namespace {
 
-// Escapes that stand for the character itself. Not among them: letters and
-// digits, and < > ` ' (word and text boundaries).
+// Escapes that stand for the character itself; Boost reads every escaped
+// punctuation mark this way except < > ` ' (word and text boundaries).
 constexpr std::string_view kEscapedLiterals = "*?^$+.|(){}[]\\!\"#%&,-/:;=@_~";
-// Escapes that match no fixed text: classes and boundaries.
+// Escapes that match no fixed text: classes and word boundaries.
 constexpr std::string_view kEscapedClasses = "bBdDsSwW";
-
-// What may follow "(?" in a group that is skipped as a whole: non-capturing
-// and atomic groups, looks ahead and behind, named groups, branch resets.
-// Modes ("(?i)", "(?x)") change how the rest is read, so they end the
-// reading, as do comments and recursion.
-constexpr std::string_view kSkippedGroupKinds = ":=!<>|";
+// The same inside brackets, where \b is a character of its own.
+constexpr std::string_view kEscapedSetClasses = "dDsSwW";
+// What may follow "(?" in a group that is read: non-capturing and atomic
+// groups, looks ahead and behind ("<=", "<!"), branch resets, and named
+// groups ("<name>"). Everything else ends the reading: modes ("(?i)",
+// "(?x)") change how the rest is matched, and comments, conditionals,
+// recursion and subroutine calls make what a match holds depend on more
+// than the characters in a row.
+constexpr std::string_view kReadGroupKinds = ":=!>|<";
 // The most texts one requirement is allowed to list.
 constexpr std::size_t kMaxJoinedTexts = 16;
+// Groups nested deeper than this are not read.
+constexpr int kMaxGroupDepth = 32;
+
+bool IsWordCharacter(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
 
 // One piece of an expression: a character of its own, something that
 // matches no fixed text, or a group of plain alternatives.
@@ -32,6 +42,13 @@ struct Atom
     std::vector<std::string> alternatives;
 };
 
+// Reads an expression piece by piece, knowing only a few constructs whose
+// meaning in Boost's Perl syntax is certain: characters, escaped
+// punctuation, the class escapes, ".", "^", "$", brackets, repeats, and
+// groups of the kinds above holding the same. Anything else (backtracking
+// verbs "(*...)", \K, \G, \Q...\E, back references, any other escape, a
+// mode, a comment) makes the whole reading fail, wherever it stands: such
+// an expression is always searched.
 class CExpressionReader
 {
 public:
@@ -42,7 +59,7 @@ public:
     bool Read()
     {
         while (m_pos < m_text.size()) {
-            std::optional<Atom> atom = ReadAtom();
+            std::optional<Atom> atom = ReadAtom(0);
             if (!atom || !SkipQuantifier(*atom))
                 return false;
             Take(*atom);
@@ -57,7 +74,12 @@ public:
     bool IsPlain() const { return m_bPlain; }
 
 private:
-    std::optional<Atom> ReadAtom()
+    bool Peek(char c) const { return m_pos < m_text.size() && m_text[m_pos] == c; }
+
+    // The piece at the reading place, inside depth groups; none for a
+    // construct that is not read (and for "|" and ")", which only the
+    // group reading takes).
+    std::optional<Atom> ReadAtom(int depth)
     {
         const char c = m_text[m_pos++];
         switch (c) {
@@ -66,7 +88,7 @@ private:
         case '[':
             return SkipClass() ? std::optional<Atom>(Atom{}) : std::nullopt;
         case '(':
-            return ReadGroup();
+            return ReadGroup(depth);
         case '.':
         case '^':
         case '$':
@@ -98,49 +120,81 @@ private:
     }
 
     // Moves past a bracket expression whose "[" was read; false when it
-    // does not end.
+    // does not end or holds something that is not read.
     bool SkipClass()
     {
-        if (m_pos < m_text.size() && m_text[m_pos] == '^')
+        if (Peek('^'))
             ++m_pos;
         // A "]" right at the start is a member.
-        if (m_pos < m_text.size() && m_text[m_pos] == ']')
+        if (Peek(']'))
             ++m_pos;
+        char previous = '\0';
         while (m_pos < m_text.size()) {
             const char c = m_text[m_pos++];
             if (c == ']')
                 return true;
-            if (c == '\\')
-                ++m_pos;
-            else if (c == '[' && !SkipNamedClass())
+            if (c == '\\' && !SkipClassEscape())
                 return false;
+            if (c == '[' && !SkipNamedClass(previous))
+                return false;
+            previous = c;
         }
         return false;
     }
 
-    // Moves past "[:alpha:]", "[=a=]" or "[.a.]" inside brackets, whose "["
-    // was read; they end at their own mark and "]". False when one does not
-    // end; true, moving nothing, when no such name follows.
-    bool SkipNamedClass()
+    // After a "\" inside brackets: escaped punctuation or a class escape.
+    bool SkipClassEscape()
     {
-        if (m_pos >= m_text.size() || std::string_view(":=.").find(m_text[m_pos]) == std::string_view::npos)
-            return true;
-        const char mark = m_text[m_pos];
-        const auto end = m_text.find(std::string{mark, ']'}, m_pos + 1);
-        if (end == std::string_view::npos)
+        if (m_pos >= m_text.size())
             return false;
-        m_pos = end + 2;
+        const char c = m_text[m_pos++];
+        return kEscapedLiterals.find(c) != std::string_view::npos ||
+               kEscapedSetClasses.find(c) != std::string_view::npos;
+    }
+
+    // After a "[" inside brackets: "[:alpha:]" or "[:^alpha:]" is moved
+    // past; any other character leaves the "[" a member of its own.
+    // Collating elements ("[.a.]"), equivalence classes ("[=a=]") and a
+    // named class that ends a range ("a-[:alpha:]", which Boost reads as
+    // members up to the first "]") are not read.
+    bool SkipNamedClass(char previous)
+    {
+        if (m_pos >= m_text.size())
+            return false;
+        const char mark = m_text[m_pos];
+        if (mark == '.' || mark == '=')
+            return false;
+        if (mark != ':')
+            return true;
+        if (previous == '-')
+            return false;
+        ++m_pos;
+        if (Peek('^'))
+            ++m_pos;
+        const std::size_t name = m_pos;
+        while (m_pos < m_text.size() && std::isalpha(static_cast<unsigned char>(m_text[m_pos])))
+            ++m_pos;
+        if (m_pos == name || m_text.substr(m_pos, 2) != ":]")
+            return false;
+        m_pos += 2;
         return true;
     }
 
-    // A group whose "(" was read: plain alternatives ("(bitcoin|crypto)")
-    // are kept; any other group is passed over as matching no fixed text,
-    // unless it holds something that ends the reading.
-    std::optional<Atom> ReadGroup()
+    // A group whose "(" was read: a capturing group of plain alternatives
+    // ("(bitcoin|crypto)") is kept; any other group that is read as a
+    // whole is passed over as matching no fixed text.
+    std::optional<Atom> ReadGroup(int depth)
     {
-        const std::size_t start = m_pos;
-        if (!SkipGroup())
+        if (depth >= kMaxGroupDepth || Peek('*'))
             return std::nullopt;
+        const bool capturing = !Peek('?');
+        if (!capturing && !SkipGroupKind())
+            return std::nullopt;
+        const std::size_t start = m_pos;
+        if (!SkipGroupInside(depth + 1))
+            return std::nullopt;
+        if (!capturing)
+            return Atom{};
         return PlainAlternatives(m_text.substr(start, m_pos - 1 - start));
     }
 
@@ -163,43 +217,48 @@ private:
         return anyEmpty ? Atom{} : atom;
     }
 
-    // Moves past the rest of a group whose "(" was read, nested groups and
-    // brackets included; false when it does not end or holds something
-    // that ends the reading.
-    bool SkipGroup()
+    // Moves past the alternatives of a group and its ")", reading every
+    // piece; false when the group does not end or holds something that is
+    // not read.
+    bool SkipGroupInside(int depth)
     {
-        int depth = 1;
-        if (!SkipGroupKind())
-            return false;
         while (m_pos < m_text.size()) {
-            const char c = m_text[m_pos++];
-            if (c == '\\') {
-                if (m_pos >= m_text.size() || m_text[m_pos] == 'Q')
-                    return false;
+            if (Peek(')')) {
                 ++m_pos;
-            } else if (c == '[') {
-                if (!SkipClass())
-                    return false;
-            } else if (c == '(') {
-                if (!SkipGroupKind())
-                    return false;
-                ++depth;
-            } else if (c == ')' && --depth == 0) {
                 return true;
             }
+            if (Peek('|')) {
+                ++m_pos;
+                continue;
+            }
+            std::optional<Atom> atom = ReadAtom(depth);
+            if (!atom || !SkipQuantifier(*atom))
+                return false;
         }
         return false;
     }
 
-    // After a "(": moves past "?" and its kind letter when the group is of
-    // a kind that can be skipped; false for the kinds that end the reading.
+    // After "(" with "?" at the reading place: moves past the kind of a
+    // group that is read; false for every other kind.
     bool SkipGroupKind()
     {
-        if (m_pos >= m_text.size() || m_text[m_pos] != '?')
-            return true;
-        if (m_pos + 1 >= m_text.size() || kSkippedGroupKinds.find(m_text[m_pos + 1]) == std::string_view::npos)
+        ++m_pos;
+        if (m_pos >= m_text.size() || kReadGroupKinds.find(m_text[m_pos]) == std::string_view::npos)
             return false;
-        m_pos += 2;
+        if (m_text[m_pos++] != '<')
+            return true;
+        if (Peek('=') || Peek('!')) {
+            ++m_pos;
+            return true;
+        }
+        // A named group: Boost takes every character up to ">" as the
+        // name, so only a name of word characters is read.
+        const std::size_t name = m_pos;
+        while (m_pos < m_text.size() && IsWordCharacter(m_text[m_pos]))
+            ++m_pos;
+        if (m_pos == name || !Peek('>'))
+            return false;
+        ++m_pos;
         return true;
     }
 
@@ -219,7 +278,7 @@ private:
         } else {
             return true;
         }
-        if (m_pos < m_text.size() && (m_text[m_pos] == '?' || m_text[m_pos] == '+'))
+        if (Peek('?') || Peek('+'))
             ++m_pos;
         atom = Atom{};
         return true;

@@ -17,9 +17,11 @@ struct CRequiredLiterals
     bool m_bPlain = false;
 };
 
-// Reads the expression. Every expression that uses a construct this reading
-// does not take apart (inline modes, quoting, comments, escapes with
-// letters other than \b \B \d \D \s \S \w \W, alternatives outside a group,
-// a "{" that is no repeat, and the like) requires nothing: it is always
-// searched.
+// Reads the expression. Only characters, escaped punctuation, \b \B \d \D
+// \s \S \w \W, ".", "^", "$", brackets, repeats, and plain, non-capturing,
+// atomic, branch-reset, named and look-around groups of the same are read;
+// an expression with anything else anywhere (backtracking verbs, \K, \G,
+// quoting, conditionals, recursion, back references, inline modes,
+// comments, other escapes, alternatives outside a group, a "{" that is no
+// repeat, and the like) requires nothing: it is always searched.
 CRequiredLiterals RequiredLiterals(const std::string& expression);

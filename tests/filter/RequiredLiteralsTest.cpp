@@ -94,8 +94,96 @@ INSTANTIATE_TEST_SUITE_P(
         RequiredCase{"UnclosedGroup", "(ab", {}},
         RequiredCase{"BraceThatIsNoRepeat", "a{x}", {}},
         RequiredCase{"HexEscape", R"(\x41bc)", {}},
-        RequiredCase{"UnclosedBrackets", "ab[cd", {}}),
+        RequiredCase{"UnclosedBrackets", "ab[cd", {}},
+        RequiredCase{"NamedGroupPassedOver", "(?<word>ab)cd", {"cd"}},
+        RequiredCase{"LookBehindPassedOver", "(?<=x)yz(?<!q)", {"yz"}},
+        RequiredCase{"AtomicGroupPassedOver", "(?>ab|a)cd", {"cd"}},
+        RequiredCase{"NamedClassAfterRange", "[a-z[:digit:]]+ok", {"ok"}},
+        // Backtracking verbs, match-start resets, conditionals, recursion,
+        // case and blank modes, back references, \G and the rarer forms of
+        // groups and brackets: nothing is required, wherever they stand.
+        RequiredCase{"AcceptVerb", "ab(*ACCEPT)cdef", {}},
+        RequiredCase{"AcceptVerbLate", "abcd(*ACCEPT)ef", {}},
+        RequiredCase{"AcceptVerbInsideGroup", "(?:a(*ACCEPT))bcd", {}},
+        RequiredCase{"CommitVerb", "ab(*COMMIT)cd", {}},
+        RequiredCase{"FailVerb", "(?:ab(*F))?cd", {}},
+        RequiredCase{"SkipVerb", "a+(*SKIP)bcd", {}},
+        RequiredCase{"PruneVerb", "(ab(*PRUNE))cd", {}},
+        RequiredCase{"ThenVerb", "(?:a(*THEN)x|ab)cd", {}},
+        RequiredCase{"MarkVerb", "(*MARK:m)abc", {}},
+        RequiredCase{"ResetMatchStart", R"((ab\K)cd)", {}},
+        RequiredCase{"Conditional", "(a)?(?(1)b|c)de", {}},
+        RequiredCase{"Recursion", "a(?R)?bc", {}},
+        RequiredCase{"SubroutineCall", "(ab)(?1)cd", {}},
+        RequiredCase{"NamedSubroutineCall", "(?<n>ab)(?&n)cd", {}},
+        RequiredCase{"PythonNamedCall", "(?P<n>ab)(?P>n)cd", {}},
+        RequiredCase{"CaseModeOff", "(?-i)abc", {}},
+        RequiredCase{"ScopedCaseMode", "(?i:ab)cd", {}},
+        RequiredCase{"ExtendedMode", "(?x)a b c", {}},
+        RequiredCase{"BackReferenceInsideGroup", R"((a)(b\1)cd)", {}},
+        RequiredCase{"NamedBackReference", R"((?<n>a)\k<n>cd)", {}},
+        RequiredCase{"ContinueAnchor", R"((\G)abc)", {}},
+        RequiredCase{"UnknownEscapeInsideGroup", R"((\x41)bc)", {}},
+        RequiredCase{"QuotingInsideBrackets", R"([\Q]\E]cd)", {}},
+        RequiredCase{"ParenthesisInGroupName", "(?<a)b(c>xy)z", {}},
+        RequiredCase{"CollatingElementInBrackets", "[[.a.]]bc", {}},
+        RequiredCase{"EquivalenceClassInBrackets", "[[=a=]]bc", {}},
+        RequiredCase{"NamedClassAsRangeEnd", "[!-[:alpha:]]abc", {}},
+        RequiredCase{"WordStartInBrackets", "[[:<:]]abc", {}}),
     RowName<RequiredCase>);
+
+// ---------------------------------------------------------------------------
+// Each construct above on a text that a wrong requirement would turn away:
+// the result with the requirement is the result of a plain Boost search.
+
+struct VerdictCase
+{
+    const char* name;
+    std::string expression;
+    std::string text;
+    bool ignoreCase = false;
+};
+
+std::ostream& operator<<(std::ostream& os, const VerdictCase& c)
+{
+    return os << c.name;
+}
+
+class PatternRequiredLiteralsVerdict : public ::testing::TestWithParam<VerdictCase>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Constructs, PatternRequiredLiteralsVerdict,
+    ::testing::Values(
+        VerdictCase{"AcceptVerbLate", "abcd(*ACCEPT)ef", "xxabcd"},
+        VerdictCase{"AcceptVerb", "ab(*ACCEPT)cdef", "xxab"},
+        VerdictCase{"AcceptVerbInsideGroup", "(?:a(*ACCEPT))bcd", "xa"},
+        VerdictCase{"CommitVerb", "ab(*COMMIT)cd", "xabcd"},
+        VerdictCase{"FailVerb", "(?:ab(*F))?cd", "abcd"},
+        VerdictCase{"SkipVerb", "a+(*SKIP)bcd", "aaabcd"},
+        VerdictCase{"PruneVerb", "(ab(*PRUNE))cd", "abcd"},
+        VerdictCase{"ThenVerb", "(?:a(*THEN)x|ab)cd", "abcd"},
+        VerdictCase{"ResetMatchStart", R"((ab\K)cd)", "abcd"},
+        VerdictCase{"Conditional", "(a)?(?(1)b|c)de", "cde"},
+        VerdictCase{"Recursion", "a(?R)?bc", "aabcbc"},
+        VerdictCase{"SubroutineCall", "(ab)(?1)cd", "ababcd"},
+        VerdictCase{"NamedSubroutineCall", "(?<n>ab)(?&n)cd", "ababcd"},
+        VerdictCase{"CaseModeOn", "(?i)ABC", "xabc"},
+        VerdictCase{"CaseModeOff", "(?-i)abc", "ABC", true},
+        VerdictCase{"ExtendedMode", "(?x)a b c", "abc"},
+        VerdictCase{"BackReferenceInsideGroup", R"((a)(b\1)cd)", "abacd"},
+        VerdictCase{"ContinueAnchor", R"((\G)abc)", "abc"},
+        VerdictCase{"LookAhead", "foo(?!bar)baz", "foobaz"},
+        VerdictCase{"LookBehind", "(?<=x)yz", "xyz"},
+        VerdictCase{"Quoting", R"(\Qa.b\E)", "a.b"},
+        VerdictCase{"ParenthesisInGroupName", "(?<a)b(c>xy)z", "xyz"},
+        VerdictCase{"NamedClassAsRangeEnd", "[!-[:alpha:]]abc", "!:]abc"},
+        VerdictCase{"WordStartInBrackets", "[[:<:]]abc", "abc"},
+        VerdictCase{"PlainIgnoringCase", "Sale", "big SALE", true},
+        VerdictCase{"PlainMatchingCase", "Sale", "big SALE"},
+        VerdictCase{"RunIgnoringCase", "Sa[l]E", "big sALe", true}),
+    RowName<VerdictCase>);
 
 // ---------------------------------------------------------------------------
 // Passing over texts that lack the required text never changes a result:
@@ -137,6 +225,16 @@ bool BoostFinds(const std::string& expression, const std::string& text, bool ign
 
 } // namespace
 
+TEST_P(PatternRequiredLiteralsVerdict, SameAsPlainBoost)
+{
+    const auto& c = GetParam();
+    bool gaveUp = false;
+    const bool expected = BoostFinds(c.expression, c.text, c.ignoreCase, gaveUp);
+    ASSERT_FALSE(gaveUp);
+    CSearchText searched(c.text);
+    EXPECT_EQ(CPattern(c.expression, c.ignoreCase).Search(searched) == CPattern::Result::found, expected);
+}
+
 TEST(PatternRequiredLiteralsSearch, SameResultsAsAWholeSearch)
 {
     for (const auto& expression : kExpressions) {
@@ -156,11 +254,14 @@ TEST(PatternRequiredLiteralsSearch, SameResultsAsAWholeSearch)
 }
 
 // The same over expressions and texts put together from a fixed seed out of
-// pieces that mix plain characters with every construct read above.
+// pieces that mix plain characters with every construct read above and
+// some that end the reading.
 TEST(PatternRequiredLiteralsSearch, SameResultsOnGeneratedExpressions)
 {
     const Texts pieces = {"a", "b", "ab", "ba", "B", "x", R"(\.)", ".", "a*", "b+?", "x{2}", "(a|b)", "(ab|x)",
-                          "(?:ab)", "(?=a)", "(?!b)", "[ab]", "[^a]", "^", "$", R"(\b)", R"(\w)", "|", "(a(b)?)"};
+                          "(?:ab)", "(?=a)", "(?!b)", "[ab]", "[^a]", "^", "$", R"(\b)", R"(\w)", "|", "(a(b)?)",
+                          "(*ACCEPT)", "(*COMMIT)", "(*F)", R"(\K)", "(?<n>ab)", "(?|a|b)", "(?>a|ab)", "(?<=a)",
+                          "(?i)", "(?-i)", "[[:alpha:]]", "[a-[:alpha:]]"};
     const Texts texts = {"", "a", "ab", "AB", "ba", "xab", "a.b", "abab", "xx", "bxx", "a\r\nb", "AbXba", "b.a"};
     std::uint32_t state = 12345;
     const auto next = [&state] {
