@@ -1,6 +1,8 @@
 #include "mail/Mailbox.h"
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <exception>
 #include <thread>
 
@@ -29,6 +31,7 @@ void CMailbox::SetServer(const std::string& server, const std::string& login, co
         m_nPort = port;
         m_pReceiver = receiver;
         m_pbKeepRunning = keepRunning;
+        m_session.SetKeepRunning(keepRunning);
         m_security = security;
     } catch (const std::exception&) {
         // Out of memory: the operation ends here.
@@ -38,16 +41,24 @@ void CMailbox::SetServer(const std::string& server, const std::string& login, co
 bool CMailbox::Connect()
 {
     m_bConnected = false;
+    m_bFailed = false;
     try {
         const auto port = static_cast<std::uint16_t>(m_nPort);
         if (!m_session.Open(m_strServer, m_strLogin, m_strPassword, port, m_security)) {
             const std::string reply = m_session.GetLastReply();
             m_strError = reply.empty() ? kConnectFailed : reply;
+            m_bFailed = m_session.IsBroken();
             return false;
         }
         m_session.Noop();
         ResetStat();
         m_session.Stat(m_nCount, m_nMailboxSize);
+        // A session that broke here is of no use to anyone.
+        if (SessionBroke()) {
+            m_session.Close();
+            ResetStat();
+            return false;
+        }
         m_bConnected = true;
         ClearHeaders();
         return true;
@@ -60,7 +71,8 @@ bool CMailbox::Connect()
 bool CMailbox::Disconnect()
 {
     try {
-        m_session.Close();
+        m_bQuitConfirmed = m_session.Close();
+        SessionBroke();
         m_bConnected = false;
         ClearHeaders();
     } catch (const std::exception&) {
@@ -85,50 +97,69 @@ void CMailbox::FetchAllHeaders(int bodyMode)
     try {
         ResetStat();
         if (!m_session.Stat(m_nCount, m_nMailboxSize)) {
-            m_strError = m_session.GetLastReply();
+            Fail(m_session.GetLastReply());
             ResetStat();
+            return;
         }
         if (m_nCount == 0)
             return;
-        m_progress.m_nKind = PN_GET_PROGRESS;
-        m_progress.m_lParam = m_nCount;
-        m_nMailboxSize /= 1024;
-        m_headers.reserve(static_cast<std::size_t>(m_nCount));
-        for (int i = 0; i < m_nCount; ++i) {
-            FetchHeader(i, bodyMode);
-            m_progress.m_nValue = i + 1;
-            Notify(false);
-            if (!KeepRunning())
-                break;
+        // The count of STAT is a claim; the messages are those LIST lists.
+        if (!m_session.List()) {
+            Fail(m_session.GetLastReply());
+            ResetStat();
+            return;
         }
-        m_progress.m_nValue = m_nCount;
-        Notify(true);
+        m_nCount = static_cast<int>(std::min<std::size_t>(m_session.GetListing().size(), INT32_MAX));
+        m_nMailboxSize /= 1024;
+        if (m_nCount != 0)
+            FetchListed(bodyMode);
     } catch (const std::exception&) {
         // Out of memory: the records fetched so far stay.
     }
 }
 
-void CMailbox::FetchHeader(int index, int bodyMode)
+void CMailbox::FetchListed(int bodyMode)
 {
-    const int number = index + 1;
-    std::uint32_t size = 0;
-    m_session.GetMessageSize(number, size);
+    m_progress.m_nKind = PN_GET_PROGRESS;
+    m_progress.m_lParam = m_nCount;
+    int position = 0;
+    // Nothing reloads the listing while its messages are fetched.
+    for (const auto& message : m_session.GetListing()) {
+        FetchHeader(message, bodyMode);
+        if (SessionBroke())
+            break;
+        m_progress.m_nValue = ++position;
+        Notify(false);
+        if (!KeepRunning())
+            break;
+    }
+    m_progress.m_nValue = m_nCount;
+    Notify(true);
+}
+
+void CMailbox::FetchHeader(const CPop3Session::ListedMessage& message, int bodyMode)
+{
     CMessageText header;
-    m_session.Top(number, header);
-    auto record = std::make_unique<CMailHeader>(index, size, header);
+    m_session.Top(message.m_nNumber, header);
+    // A header cut off by a break is no header: no record is made of it.
+    if (m_session.IsBroken())
+        return;
+    // A header that TOP did not give stays without text: not read.
+    auto record = std::make_unique<CMailHeader>(message.m_nNumber - 1, message.m_nSize, header);
     if (bodyMode >= 0)
-        m_session.Retr(number, record->m_text);
+        m_session.Retr(message.m_nNumber, record->m_text);
     m_headers.push_back(std::move(record));
 }
 
-void CMailbox::DeleteMessages(const std::vector<std::uint32_t>& indexes)
+CDeletionReport CMailbox::DeleteMessages(const std::vector<std::uint32_t>& indexes)
 {
+    CDeletionReport report;
     if (indexes.empty())
-        return;
+        return report;
     try {
-        for (std::size_t k = indexes.size(); k >= 1; --k) {
-            m_session.Dele(static_cast<int>(indexes[k - 1] + 1));
-            if (!KeepRunning())
+        for (std::size_t k = indexes.size(); k >= 1 && !SessionBroke(); --k) {
+            DeleteOne(indexes[k - 1], report);
+            if (SessionBroke() || !KeepRunning())
                 break;
             Pause(kDeletePauseMs);
             if (k % kKeepAliveEvery == 0) {
@@ -142,12 +173,31 @@ void CMailbox::DeleteMessages(const std::vector<std::uint32_t>& indexes)
     } catch (const std::exception&) {
         // Out of memory: the deletions sent so far stand.
     }
+    return report;
+}
+
+void CMailbox::DeleteOne(std::uint32_t index, CDeletionReport& report)
+{
+    if (index >= static_cast<std::uint32_t>(INT32_MAX))
+        return;
+    const int number = static_cast<int>(index) + 1;
+    if (m_session.Dele(number)) {
+        report.m_accepted.push_back(index);
+        return;
+    }
+    // A listed message whose DELE failed without a break was refused in step.
+    if (!m_session.IsBroken() && m_session.IsListed(number))
+        report.m_refused.emplace_back(index, m_session.GetLastReply());
 }
 
 bool CMailbox::FetchMessageText(int index, CMessageText& out)
 {
     try {
-        return m_session.Retr(index + 1, out);
+        const bool fetched = index >= 0 && index < INT32_MAX && m_session.Retr(index + 1, out);
+        SessionBroke();
+        if (!fetched)
+            out.Clear();
+        return fetched;
     } catch (const std::exception&) {
         out.Clear();
         return false;
@@ -157,9 +207,9 @@ bool CMailbox::FetchMessageText(int index, CMessageText& out)
 std::string CMailbox::GetHeaderText(int index)
 {
     CMessageText text;
-    if (!m_session.Top(index + 1, text))
-        return {};
-    return text.GetHeaderPart();
+    const bool fetched = index >= 0 && index < INT32_MAX && m_session.Top(index + 1, text);
+    SessionBroke();
+    return fetched ? text.GetHeaderPart() : std::string();
 }
 
 std::string CMailbox::GetBodyText(int index, int sizeKB, int limitKB)
@@ -167,9 +217,26 @@ std::string CMailbox::GetBodyText(int index, int sizeKB, int limitKB)
     if (sizeKB > limitKB)
         return {};
     CMessageText text;
-    if (!m_session.Retr(index + 1, text))
-        return {};
-    return text.GetBody();
+    const bool fetched = index >= 0 && index < INT32_MAX && m_session.Retr(index + 1, text);
+    SessionBroke();
+    return fetched ? text.GetBody() : std::string();
+}
+
+bool CMailbox::SessionBroke()
+{
+    if (!m_session.IsBroken())
+        return false;
+    Fail(m_session.GetLastReply());
+    return true;
+}
+
+void CMailbox::Fail(const std::string& reason)
+{
+    // The first failure is the reason; what follows from it says less.
+    if (m_bFailed)
+        return;
+    m_bFailed = true;
+    m_strError = reason;
 }
 
 void CMailbox::Notify(bool wait)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mail/DeletionReport.h"
 #include "mail/MailHeader.h"
 #include "mail/Pop3Session.h"
 #include "platform/NoteReceiver.h"
@@ -15,7 +16,9 @@
 // header record for every waiting message, deletes sets of messages, fetches
 // one message for display, and disconnects (QUIT makes deletions final).
 // Progress goes to a note receiver; work stops early once the owner clears
-// the keep-running flag.
+// the keep-running flag, which also cuts short every wait for the server.
+// Once the session breaks (see CPop3Session) nothing more is sent, not even
+// QUIT, and HasFailed() says so with the reason in GetError().
 class CMailbox
 {
 public:
@@ -39,27 +42,41 @@ public:
                    const CConnectionSecurity& security = {});
     // Logs in, then NOOP and STAT. False on failure, with the reason in
     // GetError(): the server's failing reply, why the connection could not
-    // be secured ("The certificate of ... could not be verified: ..."), or
-    // kConnectFailed when the server said nothing.
+    // be secured ("The certificate of ... could not be verified: ..."), why
+    // the session broke (also during NOOP or STAT), or kConnectFailed when
+    // the server said nothing.
     bool Connect();
-    // QUIT and close; always true. The header list is emptied.
+    // QUIT (unless the session broke) and close; always true. The header
+    // list is emptied; WasQuitConfirmed tells how QUIT went.
     bool Disconnect();
+    // True when the last Disconnect sent QUIT and it was answered positively,
+    // so that the server carries out the DELE marks.
+    bool WasQuitConfirmed() const { return m_bQuitConfirmed; }
+    // True when the session broke since Connect, or when STAT or LIST failed
+    // in FetchAllHeaders; the reason is in GetError().
+    bool HasFailed() const { return m_bFailed; }
     void ClearHeaders();
-    // Builds a record for every message (TOP n 0, and RETR when bodyMode is
-    // 0 or more), posting a kind-1 note after each and sending one at the
-    // end. A failed STAT leaves its reply in GetError() and fetches nothing.
+    // Builds a record for every message that LIST lists, in number order
+    // (TOP n 0, and RETR when bodyMode is 0 or more), posting a kind-1 note
+    // after each and sending one at the end; the message count becomes the
+    // number listed. A failed STAT or LIST, or a break, is a failure
+    // (HasFailed, reason in GetError()); a break ends the listing at once.
     void FetchAllHeaders(int bodyMode);
     // Marks the messages (zero-based indexes) deleted, the last one first,
-    // pacing itself and keeping the session alive; sends a kind-5 note.
-    void DeleteMessages(const std::vector<std::uint32_t>& indexes);
+    // pacing itself and keeping the session alive; sends a kind-5 note that
+    // counts every index given. Stops at a break (HasFailed then true).
+    // Returns which DELEs the server accepted and which it refused.
+    CDeletionReport DeleteMessages(const std::vector<std::uint32_t>& indexes);
     // The whole text of a message (RETR) into out; false, with out empty,
-    // when the server does not give it.
+    // when the server does not give it or the session is broken.
     bool FetchMessageText(int index, CMessageText& out);
     // The header part of a message; empty on failure.
     std::string GetHeaderText(int index);
     // The body of a message, or empty without any command when sizeKB is
     // above limitKB; empty on failure.
     std::string GetBodyText(int index, int sizeKB, int limitKB);
+    // Replaces the session's bounds; for tests, which shorten the times.
+    void SetSessionLimits(const CPop3Limits& limits) { m_session.SetLimits(limits); }
 
     bool IsConnected() const { return m_bConnected; }
     const std::string& GetError() const { return m_strError; }
@@ -79,12 +96,18 @@ public:
     HeaderList& GetHeaders() { return m_headers; }
 
 private:
-    void FetchHeader(int index, int bodyMode);
+    void FetchListed(int bodyMode);
+    void FetchHeader(const CPop3Session::ListedMessage& message, int bodyMode);
+    void DeleteOne(std::uint32_t index, CDeletionReport& report);
+    bool SessionBroke();
+    void Fail(const std::string& reason);
     void Notify(bool wait);
     bool KeepRunning() const;
     void ResetStat();
 
     bool m_bConnected = false;
+    bool m_bFailed = false;
+    bool m_bQuitConfirmed = false;
     std::string m_strError;
     HeaderList m_headers;
     int m_nCount = 0;

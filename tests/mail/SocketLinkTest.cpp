@@ -1,9 +1,16 @@
+#include "mail/Pop3Session.h"
 #include "mail/SocketLink.h"
 #include "platform/SocketApi.h"
 #include "tests/support/ScriptedPop3Server.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -94,4 +101,39 @@ TEST(SocketLink, CloseTwiceIsHarmless)
     bool ready = true;
     EXPECT_FALSE(link.WaitReadable(ready, 10));
     EXPECT_TRUE(ready);
+}
+
+// A listener whose queue is full leaves further connections pending: the
+// wait for one ends soon after the keep-running flag is cleared.
+TEST(SocketLink, ClearedFlagEndsAPendingConnect)
+{
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 0), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::uint16_t port = ntohs(address.sin_port);
+    CSocketLink queued;
+    ASSERT_TRUE(queued.Create());
+    ASSERT_TRUE(queued.Connect("127.0.0.1", port));
+
+    std::atomic<bool> keepRunning{true};
+    CPop3Session session;
+    session.SetKeepRunning(&keepRunning);
+    std::chrono::steady_clock::time_point cleared;
+    std::thread canceller([&keepRunning, &cleared] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        cleared = std::chrono::steady_clock::now();
+        keepRunning = false;
+    });
+    EXPECT_FALSE(session.Open("127.0.0.1", "joe", "secret", port));
+    const auto ended = std::chrono::steady_clock::now();
+    canceller.join();
+    close(listener);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(ended - cleared).count(), 1000);
+    EXPECT_EQ(session.GetLastReply(), "Cancelled while waiting for the server.");
+    EXPECT_TRUE(session.IsBroken());
 }

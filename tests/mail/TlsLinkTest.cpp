@@ -242,3 +242,20 @@ INSTANTIATE_TEST_SUITE_P(Causes, TrickledHandshake,
                          ::testing::Values(HandshakeRow{"Cancel", true, "Cancelled while waiting for the server."},
                                            HandshakeRow{"WholeBound", false, "The server sent too slowly."}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Before each command the session makes sure nothing is waiting; a TLS
+// record that carries no data (a key update) is not something the server
+// said, so the login goes on.
+TEST(TlsLink, RecordWithoutDataBeforeACommandIsNotUnsolicited)
+{
+    Server server({Server::Record("+OK ready\r\n"), Server::KeyUpdate(), Server::Pause(200), Server::Record("+OK\r\n"),
+                   Server::Pause(200), Server::Record("+OK logged in\r\n")});
+    CPop3Limits limits;
+    limits.m_nIdleMs = 500;
+    CPop3Session session;
+    session.SetLimits(limits);
+    EXPECT_TRUE(session.Open(kHost, "joe", "secret", server.Port(),
+                             {EConnectionSecurity::ImplicitTls, server.Fingerprint()}))
+        << session.GetLastReply();
+    EXPECT_FALSE(session.IsBroken());
+}
