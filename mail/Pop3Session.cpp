@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <climits>
 #include <utility>
 
 namespace {
@@ -84,6 +83,26 @@ bool ParseListLine(std::string_view line, CPop3Session::ListedMessage& message)
     message.m_nNumber = static_cast<int>(number);
     message.m_nSize = static_cast<std::uint32_t>(size);
     return true;
+}
+
+// The lines of a scan listing, sorted by number; false when a line is not
+// one or a number is listed twice.
+bool ParseListing(std::string_view listing, std::vector<CPop3Session::ListedMessage>& messages)
+{
+    messages.reserve(static_cast<std::size_t>(std::count(listing.begin(), listing.end(), '\n')) + 1);
+    for (std::size_t lineStart = 0; lineStart <= listing.size();) {
+        const auto lineEnd = std::min(listing.find('\n', lineStart), listing.size());
+        std::string_view line = listing.substr(lineStart, lineEnd - lineStart);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (!ParseListLine(line, messages.emplace_back()))
+            return false;
+        lineStart = lineEnd + 1;
+    }
+    const auto byNumber = [](const auto& a, const auto& b) { return a.m_nNumber < b.m_nNumber; };
+    std::sort(messages.begin(), messages.end(), byNumber);
+    const auto sameNumber = [](const auto& a, const auto& b) { return a.m_nNumber == b.m_nNumber; };
+    return std::adjacent_find(messages.begin(), messages.end(), sameNumber) == messages.end();
 }
 
 bool HasLineBreak(const std::string& text)
@@ -441,37 +460,15 @@ bool CPop3Session::ReadStatReply(int& count, int& totalSize)
 
 bool CPop3Session::ReadListReply()
 {
+    m_listing.clear();
     std::string reply;
     if (!ReadReply({true, m_limits.m_nLineBytes, m_limits.m_nListBytes, m_limits.m_nListBytes}, reply))
         return false;
-    m_listing.clear();
     const auto statusEnd = reply.find('\n');
-    if (statusEnd == std::string::npos)
-        return true;
-    const std::string_view listing = std::string_view(reply).substr(statusEnd + 1);
-    std::vector<ListedMessage> parsed;
-    parsed.reserve(static_cast<std::size_t>(std::count(listing.begin(), listing.end(), '\n')) + 1);
-    for (std::size_t lineStart = 0; lineStart <= listing.size();) {
-        auto lineEnd = listing.find('\n', lineStart);
-        if (lineEnd == std::string_view::npos)
-            lineEnd = listing.size();
-        std::string_view line = listing.substr(lineStart, lineEnd - lineStart);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        ListedMessage message;
-        if (!ParseListLine(line, message))
-            return StoreFailure(CPop3Reasons::kBadListing);
-        parsed.push_back(message);
-        lineStart = lineEnd + 1;
-    }
-    std::sort(parsed.begin(), parsed.end(),
-              [](const ListedMessage& a, const ListedMessage& b) { return a.m_nNumber < b.m_nNumber; });
-    const auto twice = std::adjacent_find(parsed.begin(), parsed.end(), [](const auto& a, const auto& b) {
-        return a.m_nNumber == b.m_nNumber;
-    });
-    if (twice != parsed.end())
+    std::vector<ListedMessage> listing;
+    if (statusEnd != std::string::npos && !ParseListing(std::string_view(reply).substr(statusEnd + 1), listing))
         return StoreFailure(CPop3Reasons::kBadListing);
-    m_listing = std::move(parsed);
+    m_listing = std::move(listing);
     return true;
 }
 

@@ -75,7 +75,8 @@ public:
     // connection). A listing line that is not "number size", a number
     // outside 1..2^31-1 or listed twice fails it in step (kBadListing).
     bool List();
-    // The messages of the last LIST, by number; empty before one.
+    // The messages of the last LIST, by number; empty before one and after
+    // one that failed.
     const std::vector<ListedMessage>& GetListing() const { return m_listing; }
     // True when the loaded listing has the message number.
     bool IsListed(int number) const;

@@ -3,8 +3,9 @@
 #   bash scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET...]
 # Defaults: 600 s for every target. Each input gets at most 5 s (a slower
 # one is a finding). Corpora grow in build-fuzz/corpus/<Target>; findings
-# (crash-*, timeout-*, oom-*) land in build-fuzz/findings/<Target>. Not run
-# by CI.
+# (crash-*, timeout-*, oom-*) land in build-fuzz/findings/<Target>. A file
+# fuzz/<Target>.options holds further libFuzzer flags for that target (on
+# one line; they win over the defaults). Not run by CI.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,9 +32,11 @@ for target in "${targets[@]}"; do
   findings=build-fuzz/findings/$target
   mkdir -p "$corpus" "$findings"
   [ -d "fuzz/seeds/$target" ] && cp -n fuzz/seeds/"$target"/* "$corpus"/ 2> /dev/null || true
-  echo "== $target: ${seconds} s"
+  options=()
+  if [ -f "fuzz/$target.options" ]; then read -r -a options < "fuzz/$target.options" || true; fi
+  echo "== $target: ${seconds} s ${options[*]}"
   if ! build-fuzz/fuzz/"$target" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -print_final_stats=1 \
-       -artifact_prefix="$findings/" "$corpus" > "build-fuzz/$target.log" 2>&1; then
+       "${options[@]}" -artifact_prefix="$findings/" "$corpus" > "build-fuzz/$target.log" 2>&1; then
     echo "   FINDING: see build-fuzz/$target.log and $findings"
     status=1
   fi
