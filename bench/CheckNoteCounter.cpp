@@ -23,6 +23,12 @@ void CCheckNoteCounter::ShowMessage(const std::string& text)
         m_strFirstMessage = text.empty() ? "(an empty message box)" : text;
 }
 
+void CCheckNoteCounter::ReportFailure(const std::string& text)
+{
+    // A failed check spoils the figures as a message box does.
+    ShowMessage(text);
+}
+
 void CCheckNoteCounter::Count(const CProgressNote& note)
 {
     std::lock_guard<std::mutex> guard(m_lock);

@@ -16,6 +16,7 @@ public:
     void SendNote(const CProgressNote& note) override;
     void PostNote(const CProgressNote& note) override;
     void ShowMessage(const std::string& text) override;
+    void ReportFailure(const std::string& text) override;
 
     // Deletion-log lines sent (one per message selected).
     int LogLines() const;
@@ -27,7 +28,7 @@ public:
     // Connected and disconnected session lines.
     int SessionsOpened() const;
     int SessionsClosed() const;
-    // The first message box text, empty when there was none.
+    // The first message box or failure text, empty when there was none.
     std::string FirstMessage() const;
 
 private:

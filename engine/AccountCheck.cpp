@@ -4,8 +4,11 @@
 #include "engine/NoteAction.h"
 #include "filter/FilterContext.h"
 #include "filter/RuleEvaluation.h"
+#include "platform/ShowableText.h"
 #include "storage/CertificatePin.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -17,9 +20,60 @@ namespace {
 // judging it reads its body.
 constexpr int kHeadersOnly = -1;
 
+// What the log says after the deletion lines of a check whose deletions the
+// server did not carry out.
+constexpr const char* kNotCommitted =
+    "Not deleted: the session broke off before QUIT, so the %lu message(s) logged above stay on the server\n";
+constexpr const char* kNotConfirmed =
+    "Not confirmed: the server did not answer QUIT, so the %lu message(s) logged above may still be on the server\n";
+
 std::string Text(const char* field, std::size_t size)
 {
     return std::string(field, strnlen(field, size));
+}
+
+// A mailbox's error as the user sees it: the server's words made showable,
+// the program's own texts as they are.
+std::string ShownError(const std::string& error)
+{
+    if (error == CMailbox::kConnectFailed)
+        return error;
+    return ShowableText(error, kReplyTextLimit);
+}
+
+// A message's fields as a log line shows them, after its first words.
+std::string LogLine(const char* lead, const CMailHeader& header, const std::string& reason)
+{
+    return lead + ShowableText(header.m_strFrom, kLogFieldLimit) +
+           "; \tSUBJECT: " + ShowableText(header.m_strSubject, kLogFieldLimit) +
+           "; \tTO: " + ShowableText(header.m_strTo, kLogFieldLimit) +
+           "; \tDATE: " + header.m_date.Format(kLogTimeFormat) + "; \tSIZE: " + std::to_string(header.m_nSizeKB) +
+           " kb" + "; \tRULE: " + reason;
+}
+
+// A message is taken off the totals once it is selected; the list leaves
+// out its record.
+void TakeOff(CMailbox& mailbox, CMailHeader& header)
+{
+    header.m_nIndex = -1;
+    mailbox.SetTotals(mailbox.GetMessageCount() - 1, mailbox.GetMailboxSize() - static_cast<int>(header.m_nSizeKB));
+}
+
+// A message that judging selected, with the reason for its log line.
+struct Selection
+{
+    std::uint32_t m_nIndex;
+    CMailHeader* m_pHeader;
+    std::string m_strReason;
+};
+
+std::vector<std::uint32_t> Indexes(const std::vector<Selection>& selections)
+{
+    std::vector<std::uint32_t> indexes;
+    indexes.reserve(selections.size());
+    for (const Selection& selection : selections)
+        indexes.push_back(selection.m_nIndex);
+    return indexes;
 }
 
 bool ConnectWithRetry(CMailbox& mailbox, const CJobParams& params)
@@ -27,14 +81,15 @@ bool ConnectWithRetry(CMailbox& mailbox, const CJobParams& params)
     if (mailbox.Connect())
         return true;
     if (!params.m_bQuiet && params.m_pReceiver != nullptr)
-        params.m_pReceiver->ShowMessage(mailbox.GetError());
+        params.m_pReceiver->ShowMessage(ShownError(mailbox.GetError()));
     return mailbox.Connect();
 }
 
-// Judges every message in mailbox order; returns the indexes selected.
-std::vector<std::uint32_t> JudgeMessages(CJobParams& params, CMailbox& mailbox, CFilterContext& context)
+// Judges every message in mailbox order; returns those selected. A dry run
+// leaves the records and totals as the server has them.
+std::vector<Selection> JudgeMessages(CJobParams& params, CMailbox& mailbox, CFilterContext& context)
 {
-    std::vector<std::uint32_t> selected;
+    std::vector<Selection> selected;
     auto& headers = mailbox.GetHeaders();
     const int total = mailbox.GetMessageCount();
     int position = 0;
@@ -48,11 +103,14 @@ std::vector<std::uint32_t> JudgeMessages(CJobParams& params, CMailbox& mailbox, 
             mailbox.FetchMessageText(index, text);
             return text.TakeBody();
         });
+        // A body that broke the session off was not read: nothing judged
+        // with it counts.
+        if (mailbox.HasFailed())
+            break;
         if (verdict.m_bDelete) {
-            selected.push_back(static_cast<std::uint32_t>(header->m_nIndex));
-            header->m_nIndex = -1;
-            mailbox.SetTotals(mailbox.GetMessageCount() - 1,
-                              mailbox.GetMailboxSize() - static_cast<int>(header->m_nSizeKB));
+            selected.push_back({static_cast<std::uint32_t>(index), header.get(), verdict.m_strReason});
+            if (!params.m_bDryRun)
+                TakeOff(mailbox, *header);
             params.Send(CProgressNote::Make(PN_LOG_TEXT, position, 0, DeletionLogLine(*header, verdict.m_strReason)));
         }
         if (!params.KeepRunning())
@@ -61,10 +119,66 @@ std::vector<std::uint32_t> JudgeMessages(CJobParams& params, CMailbox& mailbox, 
     return selected;
 }
 
+// Logs each deletion the server refused and counts its message as staying.
+void RecordRefusals(CJobParams& params, CMailbox& mailbox, const CDeletionReport& report,
+                    const std::vector<Selection>& selected)
+{
+    for (const auto& [index, reply] : report.m_refused) {
+        const auto found = std::find_if(selected.begin(), selected.end(),
+                                        [index](const Selection& selection) { return selection.m_nIndex == index; });
+        if (found == selected.end())
+            continue;
+        CMailHeader& header = *found->m_pHeader;
+        header.m_nIndex = static_cast<int>(index);
+        mailbox.SetTotals(mailbox.GetMessageCount() + 1, mailbox.GetMailboxSize() + static_cast<int>(header.m_nSizeKB));
+        params.Send(CProgressNote::Make(PN_LOG_TEXT, 0, 0, RefusalLogLine(header, found->m_strReason, reply)));
+    }
+}
+
+// Says in the status bar (or on standard error) and in the log that the
+// check of the job's account failed, and why.
+void ReportFailure(CJobParams& params, const std::string& reason)
+{
+    if (params.m_pReceiver == nullptr)
+        return;
+    const std::string title = Text(params.m_pAccount->m_szTitle, sizeof params.m_pAccount->m_szTitle);
+    const std::string text = "Message check for '" + title + "' failed: " + ShownError(reason);
+    params.m_pReceiver->ReportFailure(text);
+    params.Send(CProgressNote::Make(PN_LOG_TEXT, 0, 0, text + "\n"));
+}
+
+// The selected messages whose deletion the server never carried out, said
+// in the log after their deletion lines.
+void LogUncommitted(CJobParams& params, std::size_t count, const char* format)
+{
+    if (count == 0)
+        return;
+    char line[256];
+    std::snprintf(line, sizeof line, format, static_cast<unsigned long>(count));
+    params.Send(CProgressNote::Make(PN_LOG_TEXT, 0, 0, line));
+}
+
+// Ends a check whose listing failed or whose session broke off: nothing
+// more is sent, the totals stay as they were, and the deletions it logged
+// are said to be undone. A session that a cancel cut short ends as a
+// cancelled check does, without a failure.
+void EndFailedCheck(CJobParams& params, CMailbox& mailbox, std::size_t logged)
+{
+    const std::string reason = mailbox.GetError();
+    mailbox.Disconnect();
+    LogUncommitted(params, params.m_bDryRun ? 0 : logged, kNotCommitted);
+    if (params.KeepRunning())
+        ReportFailure(params, reason);
+}
+
 void CheckConnected(CJobParams& params, CMailbox& mailbox)
 {
     CAccount& account = *params.m_pAccount;
     mailbox.FetchAllHeaders(kHeadersOnly);
+    if (mailbox.HasFailed())
+        return EndFailedCheck(params, mailbox, 0);
+    std::vector<Selection> selected;
+    CDeletionReport report;
     if (mailbox.GetMessageCount() != 0) {
         params.Send(CProgressNote::Make(PN_MAILBOX_STATS, mailbox.GetMessageCount(), mailbox.GetMailboxSize()));
         CFilterContext context(account, GetToday(), params.m_pbKeepRunning);
@@ -72,23 +186,39 @@ void CheckConnected(CJobParams& params, CMailbox& mailbox)
         std::string error;
         if (!context.LoadRules(error) && !params.m_bQuiet && params.m_pReceiver != nullptr)
             params.m_pReceiver->ShowMessage(error);
-        const auto selected = JudgeMessages(params, mailbox, context);
+        selected = JudgeMessages(params, mailbox, context);
+        if (mailbox.HasFailed())
+            return EndFailedCheck(params, mailbox, selected.size());
         if (!params.m_bDryRun)
-            mailbox.DeleteMessages(selected);
+            report = mailbox.DeleteMessages(Indexes(selected));
+        if (mailbox.HasFailed())
+            return EndFailedCheck(params, mailbox, selected.size());
+        RecordRefusals(params, mailbox, report, selected);
     }
     FillMessageList(params);
     mailbox.Disconnect();
     account.m_nMessageCount = static_cast<std::uint32_t>(mailbox.GetMessageCount());
     account.m_nMailboxSizeKB = static_cast<std::uint32_t>(mailbox.GetMailboxSize());
+    if (!report.m_accepted.empty() && !mailbox.WasQuitConfirmed()) {
+        LogUncommitted(params, report.m_accepted.size(), kNotConfirmed);
+        ReportFailure(params, "The server did not confirm the end of the session (QUIT).");
+        return;
+    }
+    if (!report.m_refused.empty())
+        ReportFailure(params, "The server refused to delete " + std::to_string(report.m_refused.size()) +
+                                  " message(s).");
 }
 
 } // namespace
 
 std::string DeletionLogLine(const CMailHeader& header, const std::string& reason)
 {
-    return "Delelted:  FROM: " + header.m_strFrom + "; \tSUBJECT: " + header.m_strSubject +
-           "; \tTO: " + header.m_strTo + "; \tDATE: " + header.m_date.Format(kLogTimeFormat) +
-           "; \tSIZE: " + std::to_string(header.m_nSizeKB) + " kb" + "; \tRULE: " + reason + "\n";
+    return LogLine("Delelted:  FROM: ", header, reason) + "\n";
+}
+
+std::string RefusalLogLine(const CMailHeader& header, const std::string& reason, const std::string& reply)
+{
+    return LogLine("Refused:  FROM: ", header, reason) + "; \tSERVER: " + ShowableText(reply, kReplyTextLimit) + "\n";
 }
 
 void RunCheck(CJobParams& params)

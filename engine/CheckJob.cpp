@@ -2,6 +2,7 @@
 
 #include "engine/AccountCheck.h"
 #include "engine/MessageListFill.h"
+#include "platform/ShowableText.h"
 
 #include <cstring>
 
@@ -24,6 +25,17 @@ void CCheckJob::SendSessionEvent(int event) const
     m_params->Send(CProgressNote::Make(PN_SESSION_EVENT, event, 0, Title(*m_params->m_pAccount)));
 }
 
+void CCheckJob::ReportFailedListing() const
+{
+    const CMailbox& mailbox = *m_params->m_pMailbox;
+    if (!mailbox.HasFailed() || !m_params->KeepRunning() || m_params->m_pReceiver == nullptr)
+        return;
+    const std::string text = "Message listing for '" + Title(*m_params->m_pAccount) +
+                             "' failed: " + ShowableText(mailbox.GetError(), kReplyTextLimit);
+    m_params->m_pReceiver->ReportFailure(text);
+    m_params->Send(CProgressNote::Make(PN_LOG_TEXT, 0, 0, text + "\n"));
+}
+
 void CCheckJob::Run(std::uint32_t)
 {
     CJobParams& params = *m_params;
@@ -32,6 +44,7 @@ void CCheckJob::Run(std::uint32_t)
     if (params.m_pMailbox != nullptr) {
         params.m_pMailbox->FetchAllHeaders(params.m_bQuiet ? kWithBodies : kHeadersOnly);
         FillMessageList(params);
+        ReportFailedListing();
     } else {
         RunCheck(params);
         SendSessionEvent(kDisconnected);

@@ -21,6 +21,9 @@ public:
 private:
     ~CCheckJob() = default;
     void SendSessionEvent(int event) const;
+    // A listing whose session broke off (not by a cancel) is reported as
+    // failed.
+    void ReportFailedListing() const;
 
     std::unique_ptr<CJobParams> m_params;
 };

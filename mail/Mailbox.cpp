@@ -167,6 +167,10 @@ CDeletionReport CMailbox::DeleteMessages(const std::vector<std::uint32_t>& index
                 m_session.Noop();
             }
         }
+        // A session that broke off takes no QUIT, so nothing was deleted:
+        // no note may say otherwise.
+        if (SessionBroke())
+            return report;
         m_progress.m_nKind = PN_DELETED;
         m_progress.m_lParam = static_cast<std::int32_t>(indexes.size());
         Notify(true);

@@ -64,7 +64,8 @@ public:
     void FetchAllHeaders(int bodyMode);
     // Marks the messages (zero-based indexes) deleted, the last one first,
     // pacing itself and keeping the session alive; sends a kind-5 note that
-    // counts every index given. Stops at a break (HasFailed then true).
+    // counts every index given. Stops at a break (HasFailed then true), and
+    // then sends no note: nothing is deleted without QUIT.
     // Returns which DELEs the server accepted and which it refused.
     CDeletionReport DeleteMessages(const std::vector<std::uint32_t>& indexes);
     // The whole text of a message (RETR) into out; false, with out empty,

@@ -19,4 +19,8 @@ public:
     // Tells the user something that needs an answer of OK (a message box);
     // returns once the user has seen it.
     virtual void ShowMessage(const std::string& text) = 0;
+    // Tells the user that a check failed, where failures are shown (the
+    // status bar, standard error) and counted; returns once handled. The
+    // text names the check and the reason, and is fit to be shown.
+    virtual void ReportFailure(const std::string& text) = 0;
 };

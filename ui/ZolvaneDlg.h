@@ -65,6 +65,7 @@ public:
     void SendNote(const CProgressNote& note) override;
     void PostNote(const CProgressNote& note) override;
     void ShowMessage(const std::string& text) override;
+    void ReportFailure(const std::string& text) override;
 
     // What the window does with a note: status text, log, saved accounts,
     // refreshed controls.
@@ -108,6 +109,8 @@ public:
     void OnSelectAllMessages();
     void OnUnselectAllMessages();
     void DeleteCheckedMessages();
+    // Tells the user of deletions the server refused or never carried out.
+    void TellUndoneDeletions(const CDeletionReport& report);
     void OnSelectMessage();
     void OnUnselectMessage();
     void OnMessageProperties();

@@ -4,7 +4,9 @@
 
 #include "filter/PatternMatch.h"
 #include "filter/RuleEvaluation.h"
+#include "platform/ShowableText.h"
 #include "ui/DialogText.h"
+#include "ui/MessageBox.h"
 #include "ui/MessageDetailsDlg.h"
 #include "ui/SortListCtrl.h"
 #include "ui/TextConversion.h"
@@ -30,6 +32,12 @@ bool Enabled(std::uint32_t flags)
 {
     return (flags & COND_ENABLED) != 0;
 }
+
+// What the user is told when Delete Selected Messages did not do all it
+// was asked to.
+constexpr const char* kSessionBroken =
+    "The connection to the server broke off, so this session's deletions were not made.\n%1";
+constexpr const char* kDeletionsRefused = "The server refused to delete %1 message(s).\n%2";
 
 } // namespace
 
@@ -91,13 +99,32 @@ void CZolvaneDlg::DeleteCheckedMessages()
     // A cancel of earlier work must not cut these deletions short: the rows
     // are gone already.
     m_bSessionKeepRunning = true;
-    m_mailbox.DeleteMessages(indexes);
+    const CDeletionReport report = m_mailbox.DeleteMessages(indexes);
     if (m_pCurrentAccount != nullptr) {
         m_pCurrentAccount->m_nMessageCount = static_cast<std::uint32_t>(count);
         m_pCurrentAccount->m_nMailboxSizeKB = static_cast<std::uint32_t>(sizeKB);
         ShowAccountInfo();
     }
     list->setUpdatesEnabled(true);
+    TellUndoneDeletions(report);
+}
+
+void CZolvaneDlg::TellUndoneDeletions(const CDeletionReport& report)
+{
+    // A broken session takes no QUIT: none of its deletions is carried out,
+    // and what the list shows is no longer so. Connecting again shows what
+    // the server holds.
+    if (m_mailbox.HasFailed()) {
+        const QString reason = ToQString(ShowableText(m_mailbox.GetError(), kReplyTextLimit));
+        CMessageBox::Show(this, QString::fromLatin1(kSessionBroken).arg(reason), QMessageBox::Warning);
+        Disconnect();
+        return;
+    }
+    if (report.m_refused.empty())
+        return;
+    const QString reply = ToQString(ShowableText(report.m_refused.front().second, kReplyTextLimit));
+    CMessageBox::Show(this, QString::fromLatin1(kDeletionsRefused).arg(report.m_refused.size()).arg(reply),
+                      QMessageBox::Warning);
 }
 
 QMenu* CZolvaneDlg::CreateMessageMenu()

@@ -45,6 +45,15 @@ void CZolvaneDlg::ShowMessage(const std::string& text)
         QMetaObject::invokeMethod(this, show, Qt::BlockingQueuedConnection);
 }
 
+void CZolvaneDlg::ReportFailure(const std::string& text)
+{
+    const auto show = [this, &text] { SetStatusText(ToQString(text)); };
+    if (QThread::currentThread() == thread())
+        show();
+    else
+        QMetaObject::invokeMethod(this, show, Qt::BlockingQueuedConnection);
+}
+
 void CZolvaneDlg::OnCheckProgress(const CProgressNote& note)
 {
     if (m_bQueueing && note.m_nKind == PN_STATE_CHANGED)

@@ -154,10 +154,11 @@ protected:
     }
 
     // Runs one check job as the worker would, with the given receiver.
-    void RunJob(CScriptedPop3Server& server, CNoteReceiver& receiver, bool quiet = false)
+    void RunJob(CScriptedPop3Server& server, CNoteReceiver& receiver, bool quiet = false, bool dryRun = false)
     {
         m_account->m_nPort = server.Port();
         auto params = std::make_unique<CJobParams>();
+        params->m_bDryRun = dryRun;
         params->m_pReceiver = &receiver;
         params->m_pAccount = m_account.get();
         params->m_pMessageList = &m_list;
@@ -469,3 +470,85 @@ INSTANTIATE_TEST_SUITE_P(
         BodyRow{"DownloadedBodyWithoutTheText", false, "news@letters.example", "Weekly", "no link here",
                 Download::given, "Letters"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Texts logged by a check, in order.
+std::vector<std::string> LoggedTexts(CRecordingNoteReceiver& notes)
+{
+    std::vector<std::string> texts;
+    for (const auto& entry : notes.Entries()) {
+        if (entry.note.m_nKind == PN_LOG_TEXT && entry.note.m_strText)
+            texts.push_back(*entry.note.m_strText);
+    }
+    return texts;
+}
+
+TEST_F(CheckEngineTest, RefusedDeletionIsLoggedAsRefusedAndItsMessageStays)
+{
+    Script script = Listing(4);
+    script.Expect("DELE 3\r\n").Send("-ERR [IN-USE] locked\r\n").Expect("DELE 2\r\n").Send("+OK\r\n");
+    CScriptedPop3Server server({script});
+    CRecordingNoteReceiver notes;
+    RunJob(server, notes);
+
+    EXPECT_EQ(server.Failures(), "");
+    EXPECT_NE(server.Received().find("QUIT\r\n"), std::string::npos);
+    const std::string refused = "Refused:  FROM: friend@home.example; \tSUBJECT: Win a prize now; \tTO: joe@example.com; "
+                                "\tDATE: 11/15/1994 08:12 AM; \tSIZE: 2 kb; \tRULE: Prizes; \tSERVER: -ERR [IN-USE] locked\n";
+    const std::vector<std::string> logged = LoggedTexts(notes);
+    ASSERT_EQ(logged.size(), 4u);
+    EXPECT_EQ(logged[2], refused);
+    EXPECT_EQ(logged[3], "Message check for 'Work' failed: The server refused to delete 1 message(s).\n");
+    EXPECT_EQ(notes.Failures(),
+              std::vector<std::string>{"Message check for 'Work' failed: The server refused to delete 1 message(s)."});
+    // The refused message stays in the totals and in the list.
+    EXPECT_EQ(m_account->m_nMessageCount, 3u);
+    EXPECT_EQ(m_account->m_nMailboxSizeKB, 5u);
+    EXPECT_EQ(ListedIndexes(), (std::vector<int>{3, 2, 0}));
+}
+
+TEST_F(CheckEngineTest, BodyCutOffWhileJudgingDeletesNothingAndKeepsTheTotals)
+{
+    // A rule on the body makes judging download message 1; the server stops
+    // in the middle of it.
+    CRuleList rules;
+    auto rule = CMessageRule::CreateNew(*m_account);
+    SetRuleText(rule->m_szTitle, "Pills");
+    SetRuleText(rule->m_szBody, "pills");
+    rule->m_dwBodyFlags |= COND_ENABLED;
+    rules.push_back(std::move(rule));
+    std::string error;
+    ASSERT_TRUE(TransferRules(rules, DB_SAVE, error)) << error;
+    m_account->m_dwOptions = ACCOUNT_USE_RULES | ACCOUNT_USE_BLACKLIST;
+    m_account->m_nMessageCount = 9;
+    Script script = Listing(4);
+    script.Expect("RETR 1\r\n").Send("+OK\r\n" + HeaderOf(kMessages[0]) + "\r\ncheap ").Close();
+    CScriptedPop3Server server({script});
+    CRecordingNoteReceiver notes;
+    RunJob(server, notes);
+
+    EXPECT_EQ(server.Received().find("DELE"), std::string::npos);
+    EXPECT_EQ(server.Received().find("QUIT"), std::string::npos);
+    EXPECT_EQ(notes.Failures(),
+              std::vector<std::string>{"Message check for 'Work' failed: The server closed the connection."});
+    // Nothing was selected before the break, so no deletion line needs undoing.
+    EXPECT_EQ(LoggedTexts(notes), std::vector<std::string>{"Message check for 'Work' failed: The server closed the "
+                                                           "connection.\n"});
+    EXPECT_EQ(m_account->m_nMessageCount, 9u);
+}
+
+TEST_F(CheckEngineTest, DryRunKeepsTheServersTotals)
+{
+    CScriptedPop3Server server({Listing(4).Expect("QUIT\r\n").Send("+OK\r\n")});
+    CRecordingNoteReceiver notes;
+    RunJob(server, notes, false, true);
+    EXPECT_EQ(server.Failures(), "");
+    EXPECT_EQ(LoggedTexts(notes).size(), 2u);
+    // The fill reports what the server holds: four messages, 6 KB.
+    std::vector<Entry> stats;
+    for (const auto& entry : notes.Entries()) {
+        if (entry.note.m_nKind == PN_MAILBOX_STATS)
+            stats.push_back(entry);
+    }
+    EXPECT_EQ(stats, (std::vector<Entry>{Sent(2, 4, 6), Sent(2, 4, 6)}));
+    EXPECT_EQ(m_list.Rows().size(), 4u);
+}

@@ -24,6 +24,18 @@ void CRecordingNoteReceiver::ShowMessage(const std::string& text)
     m_messages.push_back(text);
 }
 
+void CRecordingNoteReceiver::ReportFailure(const std::string& text)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_failures.push_back(text);
+}
+
+std::vector<std::string> CRecordingNoteReceiver::Failures()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_failures;
+}
+
 std::vector<std::string> CRecordingNoteReceiver::Messages()
 {
     std::lock_guard<std::mutex> guard(m_lock);

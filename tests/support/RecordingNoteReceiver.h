@@ -19,11 +19,14 @@ public:
     void SendNote(const CProgressNote& note) override;
     void PostNote(const CProgressNote& note) override;
     void ShowMessage(const std::string& text) override;
+    void ReportFailure(const std::string& text) override;
     std::vector<Entry> Entries();
     std::vector<std::string> Messages();
+    std::vector<std::string> Failures();
 
 private:
     std::mutex m_lock;
     std::vector<Entry> m_entries;
     std::vector<std::string> m_messages;
+    std::vector<std::string> m_failures;
 };

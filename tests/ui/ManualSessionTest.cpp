@@ -215,7 +215,8 @@ TEST_F(ManualSessionTest, DisconnectDuringTheListingLogsCancelledThenDisconnecte
         .Expect("LIST\r\n")
         .Send("+OK\r\n1 1000\r\n2 2048\r\n3 12000\r\n.\r\n")
         .Expect("TOP 1 0\r\n")
-        .Pause(600)
+        // Within the short wait that a cancel still grants a prompt server.
+        .Pause(300)
         .Send("+OK\r\n" + HeaderOf(kMessages[0]) + "\r\n.\r\n");
     CScriptedPop3Server server({script});
     Open(server.Port());
@@ -305,3 +306,57 @@ TEST_F(ManualSessionTest, PropertiesShowTheCellsAndTheMessageText)
 }
 
 } // namespace
+
+TEST_F(ManualSessionTest, DeletionsTheServerRefusesAreTold)
+{
+    Script session = ManualSession(kMessages);
+    session.Expect("DELE 3\r\n").Send("-ERR [IN-USE] locked\r\n");
+    CScriptedPop3Server server({session});
+    Open(server.Port());
+    ConnectAndWait();
+    m_pList->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    Find<QToolButton>("deleteSelectedButton")->click();
+    EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("The server refused to delete 1 message(s).\n-ERR [IN-USE] locked")});
+    m_pConnect->click();
+    server.Finish();
+}
+
+TEST_F(ManualSessionTest, ASessionThatBreaksOffWhileDeletingIsToldAndEnded)
+{
+    Script session = ManualSession(kMessages);
+    session.Expect("DELE 3\r\n").Close();
+    CScriptedPop3Server server({session});
+    Open(server.Port());
+    ConnectAndWait();
+    m_pList->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    Find<QToolButton>("deleteSelectedButton")->click();
+    server.Finish();
+
+    EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("The connection to the server broke off, so this session's "
+                                                     "deletions were not made.\nThe server closed the connection.")});
+    EXPECT_EQ(m_pConnect->toolTip(), QStringLiteral("Connect"));
+    EXPECT_EQ(server.Received().find("QUIT"), std::string::npos);
+}
+
+TEST_F(ManualSessionTest, ACheckThatFailsSaysSoInTheStatusBarAndTheLog)
+{
+    CScriptedPop3Server server({Script()
+                                    .Send("+OK ready\r\n")
+                                    .Expect("USER joe\r\n")
+                                    .Send("+OK\r\n")
+                                    .Expect("PASS secret\r\n")
+                                    .Send("+OK\r\n")
+                                    .Expect("NOOP\r\n")
+                                    .Send("+OK\r\n")
+                                    .Expect("STAT\r\n")
+                                    .Send("-ERR busy\r\n")
+                                    .Expect("STAT\r\n")
+                                    .Send("-ERR busy\r\n")});
+    Open(server.Port());
+    Find<QAction>("checkAccountAction")->trigger();
+    ASSERT_TRUE(WaitFor([this] { return !m_pWindow->IsBusy(); }));
+    server.Finish();
+    EXPECT_EQ(Status(), QStringLiteral("Message check for 'Work' failed: -ERR busy"));
+    EXPECT_TRUE(Log().contains(QStringLiteral("Message check for 'Work' failed: -ERR busy\n")));
+    EXPECT_FALSE(Log().contains(QStringLiteral("No mails waiting")));
+}
