@@ -2,6 +2,7 @@
 
 #include "cli/ConsoleNoteReceiver.h"
 #include "engine/CheckScheduler.h"
+#include "engine/MemoryMessageList.h"
 #include "platform/InstanceLock.h"
 #include "platform/SocketApi.h"
 #include "storage/Databases.h"
@@ -37,8 +38,8 @@ constexpr const char* kUsage =
     "  --help        show this text\n"
     "  --version     show the version\n"
     "\n"
-    "Exit status: 0 every check connected, 1 a check could not connect,\n"
-    "2 refused to start, 130 interrupted.\n";
+    "Exit status: 0 every check connected and succeeded, 1 a check could not\n"
+    "connect or failed, 2 refused to start, 130 interrupted.\n";
 
 bool ParseNumber(const std::string& text, std::uint32_t& number)
 {
@@ -191,9 +192,12 @@ int CCheckCommand::Check()
         RotateLogFile(GetLogPath(), kLogRotationLimitKB, CDateTime::Now());
 
     CConsoleNoteReceiver receiver(accounts, m_out, m_err, isatty(STDERR_FILENO) != 0, m_bDryRun);
+    // The desktop program's checks fill its message list; the list kept
+    // here lets a check tell a complete fill from one cut short by a cancel.
+    CMemoryMessageList list;
     CWorkerPool pool;
     pool.Create(1);
-    CCheckScheduler scheduler(pool, receiver, accounts, nullptr);
+    CCheckScheduler scheduler(pool, receiver, accounts, &list);
     scheduler.SetSubmitPause(0);
     scheduler.SetDryRun(m_bDryRun);
     bool interrupted = false;
@@ -218,5 +222,5 @@ int CCheckCommand::Check()
     receiver.FinishStatusLine();
     if (interrupted)
         return kExitInterrupted;
-    return receiver.FailedConnections() > 0 ? kExitNotConnected : kExitOk;
+    return receiver.FailedConnections() > 0 || receiver.FailedChecks() > 0 ? kExitFailed : kExitOk;
 }

@@ -11,7 +11,7 @@ class CCheckCommand
 {
 public:
     static constexpr int kExitOk = 0;
-    static constexpr int kExitNotConnected = 1;
+    static constexpr int kExitFailed = 1; // a check could not connect, or failed
     static constexpr int kExitRefused = 2;
     static constexpr int kExitInterrupted = 130;
 

@@ -39,6 +39,20 @@ void CConsoleNoteReceiver::ShowMessage(const std::string& text)
     m_err << text << std::endl;
 }
 
+void CConsoleNoteReceiver::ReportFailure(const std::string& text)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    ClearStatus();
+    m_err << text << std::endl;
+    ++m_nFailedChecks;
+}
+
+int CConsoleNoteReceiver::FailedChecks()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_nFailedChecks;
+}
+
 int CConsoleNoteReceiver::FailedConnections()
 {
     std::lock_guard<std::mutex> guard(m_lock);

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,8 +69,10 @@ CCheckCommandHome::Outcome CCheckCommandHome::Wait(pid_t child) const
 {
     Outcome outcome;
     int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
+    rusage usage{};
+    if (child > 0 && wait4(child, &status, 0, &usage) == child && WIFEXITED(status))
         outcome.status = WEXITSTATUS(status);
+    outcome.peakKB = usage.ru_maxrss;
     outcome.out = Read(m_strFolder + "/stdout");
     outcome.err = Read(m_strFolder + "/stderr");
     return outcome;

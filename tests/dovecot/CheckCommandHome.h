@@ -16,6 +16,7 @@ public:
     struct Outcome
     {
         int status = -1; // exit status; -1 when it did not exit normally
+        long peakKB = 0; // the program's peak resident memory
         std::string out;
         std::string err;
     };
