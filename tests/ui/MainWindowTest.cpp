@@ -43,7 +43,7 @@ protected:
     static CMailHeader Header(int index, const char* from, std::uint32_t octets)
     {
         CMessageText text;
-        text.SetText(std::string("From: ") + from + "\r\nSubject: s\r\nTo: t\r\nDate: 1 Feb 2003 10:20:30\r\n\r\n");
+        text.SetText(std::string("From: ") + from + "\r\nSubject: s\r\nTo: t\r\nDate: 1 Feb 2003 10:20:30 +0000\r\n\r\n");
         return CMailHeader(index, octets, text);
     }
 };
