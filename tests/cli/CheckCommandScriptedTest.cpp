@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <optional>
@@ -221,6 +222,34 @@ TEST_F(CheckCommandScripted, DryRunOfAMailboxItWouldEmptyClosesWithTheServersTot
     EXPECT_EQ(Count(outcome.out, "Would delete: "), 2u) << outcome.out;
     EXPECT_EQ(outcome.out.find("No mails waiting"), std::string::npos) << outcome.out;
     EXPECT_EQ(Count(outcome.out, "Mailbox has 2 messages using 4 KB\n"), 2u) << outcome.out;
+}
+
+TEST_F(CheckCommandScripted, InterruptEndsAWaitOnATricklingServerAtOnce)
+{
+    // The server answers TOP one byte every 1.5 s, which never trips the
+    // idle limit; an interrupt must not wait for it.
+    std::atomic<pid_t> child{-1};
+    using Clock = std::chrono::steady_clock;
+    std::atomic<Clock::rep> interrupted{0};
+    Script script = Listed(3)
+                        .Expect("TOP 1 0\r\n")
+                        .Call([&child, &interrupted] {
+                            interrupted = Clock::now().time_since_epoch().count();
+                            kill(child.load(), SIGINT);
+                        })
+                        .Trickle(TopReply(kThree[0]), 1500);
+    CScriptedPop3Server server({script});
+    WriteAccounts(server.Port());
+    child = m_program->Start({});
+    ASSERT_GT(child.load(), 0);
+    const Outcome outcome = m_program->Wait(child);
+    const auto waited = Clock::now() - Clock::time_point(Clock::duration(interrupted.load()));
+    server.Finish();
+
+    EXPECT_EQ(outcome.status, 130) << outcome.err;
+    EXPECT_LT(waited, std::chrono::milliseconds(1500));
+    EXPECT_EQ(server.Received().find("QUIT"), std::string::npos);
+    EXPECT_NE(Log().find("Message check for 'Work' was cancelled \r\n"), std::string::npos) << Log();
 }
 
 // ---------------------------------------------------------------------------
