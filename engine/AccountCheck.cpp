@@ -123,7 +123,9 @@ std::vector<Selection> JudgeMessages(CJobParams& params, CMailbox& mailbox, CFil
 void RecordRefusals(CJobParams& params, CMailbox& mailbox, const CDeletionReport& report,
                     const std::vector<Selection>& selected)
 {
-    for (const auto& [index, reply] : report.m_refused) {
+    for (const auto& refusal : report.m_refused) {
+        const std::uint32_t index = refusal.first;
+        const std::string& reply = refusal.second;
         const auto found = std::find_if(selected.begin(), selected.end(),
                                         [index](const Selection& selection) { return selection.m_nIndex == index; });
         if (found == selected.end())
