@@ -77,6 +77,32 @@ bool PlainBoostFinds(const std::string& expression, bool matchCase, std::string_
     }
 }
 
+// Expressions on which Boost 1.74 itself can loop for ever, with or
+// without required texts: a comment group after a possessive repeat
+// ("a*+(?#x)b", while compiling), and a backtracking verb next to an atomic
+// group, a possessive repeat, a negative look-around, recursion or a
+// subroutine call ("(?>(*ACCEPT))+", "(?!(*SKIP))x", "(*ACCEPT)++(?R)",
+// all searched in "ab").
+bool BoostMayLoop(std::string_view expression)
+{
+    const auto holds = [expression](std::string_view part) { return expression.find(part) != std::string_view::npos; };
+    if (holds("(?#"))
+        return true;
+    if (!holds("(*"))
+        return false;
+    for (const std::string_view part : {"(?>", "(?!", "(?<!", "++", "*+", "?+", "}+"}) {
+        if (holds(part))
+            return true;
+    }
+    constexpr std::string_view kCallMarks = "R&P+-0123456789";
+    for (std::size_t group = expression.find("(?"); group != std::string_view::npos;
+         group = expression.find("(?", group + 1)) {
+        if (group + 2 < expression.size() && kCallMarks.find(expression[group + 2]) != std::string_view::npos)
+            return true;
+    }
+    return false;
+}
+
 std::vector<CLiteralSet::CEntry> RequiredEntries(const CPattern& pattern)
 {
     std::vector<CLiteralSet::CEntry> entries;
@@ -110,9 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     std::string expression = condition.value;
     PreparePattern(expression, condition.op, condition.flags);
-    // Boost 1.74 can loop for ever compiling a comment group after a
-    // possessive repeat ("a*+(?#x)b"); that is dealt with elsewhere.
-    if (expression.find("(?#") != std::string::npos)
+    if (BoostMayLoop(expression))
         return 0;
 
     const bool matchCase = (condition.flags & COND_MATCHCASE) != 0;
