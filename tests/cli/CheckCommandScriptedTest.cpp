@@ -280,6 +280,18 @@ const std::string kNoMails = "No mails waiting";
 const std::string kNotDeleted = "Not deleted: the session broke off before QUIT, so the 1 message(s) logged above "
                                 "stay on the server\r\n";
 
+// A STAT that claims count messages, a LIST of three, and the check of
+// those three.
+Script ClaimedThree(const std::string& count)
+{
+    const std::string stat = "+OK " + count + " 6144\r\n";
+    Script script = Login().Expect("STAT\r\n").Send(stat).Expect("STAT\r\n").Send(stat).Expect("LIST\r\n").Send(
+        ListReply(3));
+    for (std::size_t i = 0; i < kThree.size(); ++i)
+        script.Expect("TOP " + std::to_string(i + 1) + " 0\r\n").Send(TopReply(kThree[i]));
+    return script.Expect("DELE 2\r\n").Send("+OK\r\n");
+}
+
 // Everything up to the DELE of message 2, answered as given.
 Script UpToDele()
 {
@@ -361,34 +373,10 @@ const std::vector<HostileCase> kHostileCases = {
      },
      0, 1, "", "Win a prize\xEF\xBF\xBD" "Delelted:  FROM: boss\xEF\xBF\xBD[2J", "\nDelelted:  FROM: boss"},
     // A count is a claim: the messages are those the listing lists.
-    {"StatClaimsFourBillionMessages",
-     [] {
-         Script script = Login()
-                             .Expect("STAT\r\n")
-                             .Send("+OK 4294967295 6144\r\n")
-                             .Expect("STAT\r\n")
-                             .Send("+OK 4294967295 6144\r\n")
-                             .Expect("LIST\r\n")
-                             .Send(ListReply(3));
-         for (std::size_t i = 0; i < kThree.size(); ++i)
-             script.Expect("TOP " + std::to_string(i + 1) + " 0\r\n").Send(TopReply(kThree[i]));
-         return script.Expect("DELE 2\r\n").Send("+OK\r\n");
-     },
-     0, 1, "", "Mailbox has 3 messages using 6 KB\r\n", "", 32 * 1024},
-    {"StatClaimsMoreThanTheListing",
-     [] {
-         Script script = Login()
-                             .Expect("STAT\r\n")
-                             .Send("+OK 100000 6144\r\n")
-                             .Expect("STAT\r\n")
-                             .Send("+OK 100000 6144\r\n")
-                             .Expect("LIST\r\n")
-                             .Send(ListReply(3));
-         for (std::size_t i = 0; i < kThree.size(); ++i)
-             script.Expect("TOP " + std::to_string(i + 1) + " 0\r\n").Send(TopReply(kThree[i]));
-         return script.Expect("DELE 2\r\n").Send("+OK\r\n");
-     },
-     0, 1, "", "Mailbox has 3 messages using 6 KB\r\n", "Mailbox has 100000"},
+    {"StatClaimsFourBillionMessages", [] { return ClaimedThree("4294967295"); }, 0, 1, "",
+     "Mailbox has 3 messages using 6 KB\r\n", "", 32 * 1024},
+    {"StatClaimsMoreThanTheListing", [] { return ClaimedThree("100000"); }, 0, 1, "",
+     "Mailbox has 3 messages using 6 KB\r\n", "Mailbox has 100000"},
     {"HugeGreetingWithoutLineEnd", [] { return Script().Send("+OK ").Flood(200u << 20, std::string(64, 'x')); }, 1,
      0, CPop3Reasons::kTooLong, "", std::string(64, 'x')},
     {"TopReplyWithoutItsClosingDot",
