@@ -1,26 +1,11 @@
 #include "filter/Pattern.h"
 
+#include "filter/CompiledRegex.h"
 #include "filter/RequiredLiterals.h"
 
 #include <algorithm>
-#include <locale>
 
 namespace {
-
-// Compiled with the classic locale, so that ignoring case means the ASCII
-// letters and nothing else, whatever locale the program runs in: exactly
-// what the lower-case copies of the texts hold.
-std::optional<boost::regex> Compile(const std::string& expression, bool ignoreCase)
-{
-    try {
-        boost::regex regex;
-        regex.imbue(std::locale::classic());
-        regex.assign(expression, ignoreCase ? boost::regex::perl | boost::regex::icase : boost::regex::perl);
-        return regex;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
 
 CRequiredLiterals Required(const std::string& expression, bool ignoreCase)
 {
@@ -37,10 +22,12 @@ CPattern::CPattern(const std::string& expression, bool ignoreCase)
 {
     if (m_bEmpty)
         return;
-    const std::string cut = expression.c_str();
-    m_regex = Compile(cut, ignoreCase);
+    // The prefilter reads the text Boost compiled, so that both see the
+    // same expression.
+    CCompiledRegex compiled = CompileRegex(expression.c_str(), ignoreCase);
+    m_regex = std::move(compiled.m_regex);
     if (m_regex)
-        m_required = Required(cut, ignoreCase);
+        m_required = Required(compiled.m_text, ignoreCase);
 }
 
 CPattern::Result CPattern::Search(CSearchText& text) const

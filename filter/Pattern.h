@@ -10,8 +10,9 @@
 #include <vector>
 
 // One expression made ready for searching many texts: compiled once in Perl
-// syntax (ignoring case or not), with the plain texts of which any match
-// must hold one (RequiredLiterals). A text without any of them is not
+// syntax (ignoring case or not) through CompileRegex, with the plain texts
+// of which any match must hold one (RequiredLiterals, read from the text
+// Boost was given). A text without any of them is not
 // found without being searched, which is what a search would say, and an
 // expression of plain characters is found wherever its text occurs.
 class CPattern

@@ -1,9 +1,11 @@
+#include "filter/CompiledRegex.h"
 #include "filter/MessageRule.h"
 #include "filter/PatternMatch.h"
 #include "filter/TextCondition.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -258,5 +260,137 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchCase{"DotCrossesLineBreak", "one\ntwo", "one.two", false, true},
                       SearchCase{"EmptyExpression", "abc", "", false, false},
                       SearchCase{"EmptyText", "", "x*", false, true},
-                      SearchCase{"InvalidExpression", "(abc", "(abc", false, false}),
+                      SearchCase{"InvalidExpression", "(abc", "(abc", false, false},
+                      SearchCase{"CommentAfterPossessiveRepeat", "xaab", "a*+(?#x)b", false, true},
+                      SearchCase{"CommentAfterCountedPossessive", "xaab", "a{3}+(?#x)b", false, false}),
     RowName<SearchCase>);
+
+// ---------------------------------------------------------------------------
+// Comment groups. Boost 1.74 never finishes compiling a comment group right
+// after a possessive repeat when anything but a repeat sign, a group or the
+// end follows: such an expression now compiles at once and means what it
+// means without its comments, under every operator.
+
+struct CommentCase
+{
+    const char* name;
+    std::string expression; // with comment groups
+    std::string without;    // the same without them
+    std::string text;
+    bool contains;
+};
+
+std::ostream& operator<<(std::ostream& os, const CommentCase& c)
+{
+    return os << c.name;
+}
+
+class PatternComment : public ::testing::TestWithParam<CommentCase>
+{
+};
+
+TEST_P(PatternComment, MeansWhatItMeansWithoutComments)
+{
+    const auto& c = GetParam();
+    for (const std::uint32_t matchCase : {0U, static_cast<std::uint32_t>(COND_MATCHCASE)}) {
+        const std::uint32_t flags = kRegex | matchCase;
+        EXPECT_EQ(MatchText(c.text, OP_CONTAINS, flags, c.expression), c.contains) << "match case " << matchCase;
+        EXPECT_EQ(MatchText(c.text, OP_NOTCONTAINS, flags, c.expression), !c.contains) << "match case " << matchCase;
+        EXPECT_EQ(MatchText(c.text, OP_CONTAINS, flags, c.without), c.contains) << "match case " << matchCase;
+    }
+}
+
+TEST_P(PatternComment, CompiledOnceAsACheckKeepsIt)
+{
+    const auto& c = GetParam();
+    const CTextCondition condition(OP_CONTAINS, kRegex, c.expression);
+    CSearchText text(c.text);
+    EXPECT_EQ(condition.Test(text), c.contains);
+    // The prefilter reads what Boost compiled, and requires nothing here.
+    EXPECT_TRUE(condition.GetPattern().GetRequiredTexts().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PatternComment,
+    ::testing::Values(
+        CommentCase{"StarPossessive", "a*+(?#x)b", "a*+b", "xaab", true},
+        CommentCase{"StarPossessiveAbsent", "a*+(?#x)b", "a*+b", "xaac", false},
+        CommentCase{"PlusPossessive", "a++(?#x)b", "a++b", "ab", true},
+        CommentCase{"PlusPossessiveNeedsOne", "a++(?#x)b", "a++b", "b", false},
+        CommentCase{"CountedPossessive", "a{2}+(?#x)b", "a{2}+b", "aab", true},
+        CommentCase{"CountedPossessiveTooFew", "a{2}+(?#x)b", "a{2}+b", "ab", false},
+        CommentCase{"LazyPossessive", "a*?+(?#x)b", "a*?+b", "b", true},
+        CommentCase{"PossessiveTakesAllItCan", "[ab]*+(?#x)b", "[ab]*+b", "aab", false},
+        CommentCase{"TwoComments", "a++(?#x)(?#y)b", "a++b", "aab", true},
+        CommentCase{"CommentHoldingAnEscape", "a++(?#x\\)b", "a++b", "ab", true},
+        CommentCase{"SpaceAfterComment", "a++(?#x) b", "a++ b", "aa b", true},
+        CommentCase{"ExtendedMode", "(?x)a++ (?#x) b", "(?x)a++ b", "aab", true},
+        CommentCase{"ExtendedModeLineComment", "(?x)a++(?#x)#note\nb", "(?x)a++#note\nb", "aab", true},
+        CommentCase{"ExtendedModeInAGroup", "(?x: a++ (?#x) b )", "(?x: a++ b )", "aab", true},
+        CommentCase{"GroupAfterComment", "a*+(?#x)(b)", "a*+(b)", "ab", true},
+        CommentCase{"CommentAtTheEnd", "a?+(?#x)", "a?+", "xyz", true},
+        CommentCase{"PlainComment", "sp(?#x)am", "spam", "cheap spam", true}),
+    RowName<CommentCase>);
+
+// What Boost is given: only the comments its possessive-repeat check would
+// spin on are replaced, by the empty quote "\\Q\\E" that Boost reads as
+// nothing; what only looks like a comment stays; what Boost could still
+// spin on is refused (none) and does not compile.
+
+struct DefuseCase
+{
+    const char* name;
+    std::string expression;
+    std::optional<std::string> given;
+    bool compiles;
+};
+
+std::ostream& operator<<(std::ostream& os, const DefuseCase& c)
+{
+    return os << c.name;
+}
+
+class PatternDefuse : public ::testing::TestWithParam<DefuseCase>
+{
+};
+
+TEST_P(PatternDefuse, TextGivenToBoost)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ(DefuseExpression(c.expression), c.given);
+    const CCompiledRegex compiled = CompileRegex(c.expression, false);
+    EXPECT_EQ(compiled.m_regex.has_value(), c.compiles) << compiled.m_error;
+    EXPECT_EQ(compiled.m_error.empty(), c.compiles);
+    if (c.compiles) {
+        EXPECT_EQ(compiled.m_text, c.given);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PatternDefuse,
+    ::testing::Values(
+        DefuseCase{"CommentBeforeACharacter", "a*+(?#x)b", "a*+\\Q\\Eb", true},
+        DefuseCase{"CommentBeforeSpace", "a{2}+(?#x) b", "a{2}+\\Q\\E b", true},
+        DefuseCase{"EveryCommentInARow", "a++(?#x)(?#y)b", "a++\\Q\\E\\Q\\Eb", true},
+        DefuseCase{"ExtendedModeSkipsSpace", "(?x)a++ (?#x) b", "(?x)a++ \\Q\\E b", true},
+        DefuseCase{"ExtendedModeEndsWithItsGroup", "(?x:a)+(?#x) *", "(?x:a)+\\Q\\E *", true},
+        DefuseCase{"CommentAtTheEndStays", "a*+(?#x)", "a*+(?#x)", true},
+        DefuseCase{"CommentBeforeAGroupStays", "a*+(?#x)(b)", "a*+(?#x)(b)", true},
+        DefuseCase{"CommentBeforeARepeatStays", "a(?#x)*", "a(?#x)*", true},
+        DefuseCase{"CommentInBracketsIsText", "[(?#x)]+b", "[(?#x)]+b", true},
+        DefuseCase{"BracketAfterCaretIsAMember", "[^](?#x)]+b", "[^](?#x)]+b", true},
+        DefuseCase{"RangeEndIsOneMember", "[!-[:x]+(?#x)b", "[!-[:x]+\\Q\\Eb", true},
+        DefuseCase{"EscapedParenthesis", "a\\(?#x)b", "a\\(?#x)b", false},
+        DefuseCase{"ControlEscapeTakesTheParenthesis", "(\\c(?#x)b", "(\\c(?#x)b", true},
+        DefuseCase{"GroupNameIsText", "(?<n(?#x)>a)+b", "(?<n(?#x)>a)+b", true},
+        DefuseCase{"ExtendedModeLineCommentIsText", "(?x)a # (?#x\n+(?#y)b", "(?x)a # (?#x\n+\\Q\\Eb", true},
+        // Boost's own errors stay: a repeat sign after a possessive
+        // repeat's comment, and "?" after a comment behind a repeat (a
+        // repeat of a repeat, not a lazy one).
+        DefuseCase{"RepeatAfterPossessiveComment", "a*+(?#x)*", "a*+(?#x)*", false},
+        DefuseCase{"LazySignAfterComment", "a*(?#x)?", "a*(?#x)?", false},
+        // What only looks like a comment after a "+" is refused: Boost is
+        // never given text on which it might spin.
+        DefuseCase{"LookalikeInBracketsIsRefused", "[+(?#x)b]", std::nullopt, false},
+        DefuseCase{"LookalikeInAQuoteIsRefused", "\\Q+(?#x)b\\E", std::nullopt, false}),
+    RowName<DefuseCase>);

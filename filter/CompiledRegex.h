@@ -1,0 +1,36 @@
+#pragma once
+
+#include <boost/regex.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// A user's text compiled as a regular expression (Perl syntax) by
+// Boost.Regex 1.74, which is only ever given text it finishes compiling.
+//
+// Boost 1.74 never returns from compiling a possessive repeat followed by a
+// comment group and then anything but a repeat sign, "(" or the end
+// ("a*+(?#x)b", "a{2}+(?#x) b"): its check for a repeat after the
+// possessive one skips the comment and then stops moving. A comment means
+// nothing, so such comments are handed to Boost as "\Q\E", an empty quote
+// that Boost reads as nothing at all, just like a comment, and that the
+// check does not stumble over. Every other comment is left where it is.
+struct CCompiledRegex
+{
+    std::optional<boost::regex> m_regex; // none: it does not compile
+    std::string m_text;                  // what Boost was given (empty when refused)
+    std::string m_error;                 // why it does not compile
+};
+
+// The one place a user's expression is compiled: ignoring case (the ASCII
+// letters only, whatever the program's locale) or not. No m_regex when
+// Boost rejects the text or DefuseExpression refuses it; m_error says why.
+CCompiledRegex CompileRegex(const std::string& expression, bool ignoreCase);
+
+// The text Boost is given for expression: the comment groups that would
+// leave Boost spinning replaced by "\Q\E", read the way Boost reads them
+// (not in brackets, escapes, quotes, group names or extended-mode
+// comments). None when Boost could still spin on the result, which is then
+// treated as an expression that does not compile.
+std::optional<std::string> DefuseExpression(std::string_view expression);
