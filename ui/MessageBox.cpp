@@ -1,5 +1,7 @@
 #include "ui/MessageBox.h"
 
+#include <QApplication>
+
 namespace {
 
 CMessageBox::Handler& CurrentHandler()
@@ -8,6 +10,9 @@ CMessageBox::Handler& CurrentHandler()
     return handler;
 }
 
+// Boxes are no longer shown once the program is to end.
+bool g_bClosed = false;
+
 } // namespace
 
 void CMessageBox::SetHandler(Handler handler)
@@ -15,8 +20,21 @@ void CMessageBox::SetHandler(Handler handler)
     CurrentHandler() = std::move(handler);
 }
 
+void CMessageBox::CloseAll()
+{
+    g_bClosed = true;
+    // Closed so, a box answers no button at all; boxes opened from within
+    // another close with it.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(window); box != nullptr && box->isVisible())
+            box->done(QMessageBox::NoButton);
+    }
+}
+
 QMessageBox::StandardButton CMessageBox::Ask(QWidget* parent, const Request& request)
 {
+    if (g_bClosed)
+        return QMessageBox::NoButton;
     if (CurrentHandler())
         return CurrentHandler()(request);
     QMessageBox box(request.m_icon, kCaption, request.m_strText, request.m_buttons, parent);

@@ -37,6 +37,11 @@ public:
     // From now on boxes are answered by handler and not shown; an empty
     // handler shows them again.
     static void SetHandler(Handler handler);
+    // For a program that is to end: the box on screen closes, and every
+    // later box is answered at once as closing it would be (Show returns,
+    // AskYesNo says No, AskYesNoCancel says Cancel), so that none holds
+    // the program up.
+    static void CloseAll();
 
 private:
     static QMessageBox::StandardButton Ask(QWidget* parent, const Request& request);

@@ -40,13 +40,26 @@ bool CZolvaneApp::InitInstance()
     m_pMainWnd = std::make_unique<CZolvaneDlg>(m_application.arguments(), m_seams);
     QObject::connect(m_pMainWnd.get(), &CZolvaneDlg::QuitRequested, &m_application, &QCoreApplication::quit,
                      Qt::QueuedConnection);
-    m_pMainWnd->ShowAtStartUp();
+    if (!m_bEnding)
+        m_pMainWnd->ShowAtStartUp();
     return true;
 }
 
 int CZolvaneApp::Run()
 {
+    if (m_bEnding) {
+        m_pMainWnd.reset();
+        return 0;
+    }
     const int code = QApplication::exec();
     m_pMainWnd.reset();
     return code;
+}
+
+void CZolvaneApp::End()
+{
+    m_bEnding = true;
+    CMessageBox::CloseAll();
+    // Before the event loop runs this does nothing: Run sees m_bEnding.
+    QCoreApplication::quit();
 }

@@ -31,7 +31,13 @@ public:
     // has no settings database, or when sockets cannot be initialised.
     bool InitInstance();
     // Handles the main window's events until it asks to end; the exit code.
+    // Returns 0 at once when the program was ended during the start-up.
     int Run();
+    // Ends the program in order from wherever it stands (SIGTERM, the end
+    // of the desktop session): a message box on screen closes and no other
+    // appears; during the start-up the window is not shown and Run returns
+    // at once; while the window runs, its event loop ends.
+    void End();
 
     CZolvaneDlg* MainWindow() const { return m_pMainWnd.get(); }
 
@@ -40,4 +46,5 @@ private:
     CDialogSeams m_seams;
     CInstanceLock m_instance;
     std::unique_ptr<CZolvaneDlg> m_pMainWnd;
+    bool m_bEnding = false;
 };

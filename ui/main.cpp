@@ -12,8 +12,9 @@ int main(int argc, char** argv)
     // Closing or hiding the window does not end the program: Exit does.
     QApplication::setQuitOnLastWindowClosed(false);
     CQuitOnSignal endOnSignal;
-    QObject::connect(&endOnSignal, &CQuitOnSignal::Signalled, &application, &QCoreApplication::quit);
     CZolvaneApp zolvane(application, MakeDialogSeams());
+    // Also while a refusal or a warning of the start-up is on screen.
+    QObject::connect(&endOnSignal, &CQuitOnSignal::Signalled, &application, [&zolvane] { zolvane.End(); });
     if (!zolvane.InitInstance())
         return CZolvaneApp::kExitRefused;
     return zolvane.Run();
