@@ -140,15 +140,10 @@ void CSortListCtrl::OnHeaderItemClick(int column, Qt::MouseButton button)
 
 void CSortListCtrl::ShowSortImage(int column, bool ascending)
 {
-    QTreeWidgetItem* heading = headerItem();
-    for (int item = 0; item < columnCount(); ++item) {
-        if (item == column) {
-            m_pHeader->SetSectionBitmap(item, ascending ? m_nAscendingBitmapId : m_nDescendingBitmapId);
-            continue;
-        }
-        m_pHeader->SetSectionBitmap(item, 0);
-        heading->setTextAlignment(item, Qt::AlignLeft | Qt::AlignVCenter);
-    }
+    // Each heading keeps its alignment, arrow or not.
+    const int bitmapId = ascending ? m_nAscendingBitmapId : m_nDescendingBitmapId;
+    for (int item = 0; item < columnCount(); ++item)
+        m_pHeader->SetSectionBitmap(item, item == column ? bitmapId : 0);
 }
 
 int CSortListCtrl::HeaderBitmapId(int column) const

@@ -1,23 +1,32 @@
 #include "tests/ui/WindowFixture.h"
 #include "ui/SortListCtrl.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QTest>
 
 namespace {
+
+// The columns of the window's message list, with the subject as wide as
+// list gives it.
+void AddColumns(CSortListCtrl& list, int subjectWidth = 70)
+{
+    list.InsertColumn(0, QStringLiteral("From"), 185, Qt::AlignLeft);
+    list.InsertColumn(1, QStringLiteral("Subject"), subjectWidth, Qt::AlignLeft);
+    list.InsertColumn(2, QStringLiteral("To"), 120, Qt::AlignLeft);
+    list.InsertColumn(3, QStringLiteral("Date"), 120, Qt::AlignLeft);
+    list.InsertColumn(4, QStringLiteral("Size"), 65, Qt::AlignRight);
+    list.SetColumnTypes(QStringLiteral("SSSDI"));
+    list.SetSortBitmaps(143, 142);
+}
 
 class SortListCtrlTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        m_list.InsertColumn(0, QStringLiteral("From"), 185, Qt::AlignLeft);
-        m_list.InsertColumn(1, QStringLiteral("Subject"), 70, Qt::AlignLeft);
-        m_list.InsertColumn(2, QStringLiteral("To"), 120, Qt::AlignLeft);
-        m_list.InsertColumn(3, QStringLiteral("Date"), 120, Qt::AlignLeft);
-        m_list.InsertColumn(4, QStringLiteral("Size"), 65, Qt::AlignRight);
-        m_list.SetColumnTypes(QStringLiteral("SSSDI"));
-        m_list.SetSortBitmaps(143, 142);
+        AddColumns(m_list);
         // Filled as a listing fills it: each row at the top.
         m_list.InsertRow(0, {"bob", "beta", "x", "11/15/1994 08:12 AM", "10 KB"}, 0);
         m_list.InsertRow(0, {"Alice", "Alpha", "y", "01/02/2003 09:00 PM", "9 KB"}, 1);
@@ -134,14 +143,80 @@ TEST_F(SortListCtrlTest, ASortKeepsEachRowsDataCheckMarkAndSelection)
     EXPECT_EQ(m_list.CellText(2, 0), QStringLiteral("carol"));
 }
 
-TEST_F(SortListCtrlTest, TheArrowLeavesOtherHeadingsPlainAndLeftAligned)
+TEST_F(SortListCtrlTest, HeadingsKeepTheirAlignmentWithAndWithoutTheArrow)
 {
+    const auto alignment = [this](int column) { return Qt::Alignment(m_list.headerItem()->textAlignment(column)); };
+    ClickHeading(4);
+    EXPECT_TRUE(alignment(4).testFlag(Qt::AlignRight));
     ClickHeading(1);
-    const auto alignment = Qt::Alignment(m_list.headerItem()->textAlignment(4));
-    EXPECT_TRUE(alignment.testFlag(Qt::AlignLeft));
     EXPECT_EQ(m_list.HeaderBitmapId(4), 0);
+    EXPECT_TRUE(alignment(4).testFlag(Qt::AlignRight));
+    EXPECT_TRUE(alignment(1).testFlag(Qt::AlignLeft));
+    ClickHeading(0);
+    EXPECT_TRUE(alignment(1).testFlag(Qt::AlignLeft));
     // The cells keep their own alignment.
     EXPECT_TRUE(Qt::Alignment(m_list.topLevelItem(0)->textAlignment(4)).testFlag(Qt::AlignRight));
+}
+
+// The box around the pixels in which two pictures of the header differ,
+// within one column's section.
+QRect Difference(const QImage& first, const QImage& second, const QRect& section)
+{
+    QRect box;
+    for (int y = section.top(); y <= section.bottom(); ++y) {
+        for (int x = section.left(); x <= section.right(); ++x) {
+            if (first.pixel(x, y) != second.pixel(x, y))
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+TEST(SortListHeading, TheArrowGoesRightOfTheHeadingAndNeverCoversIt)
+{
+    for (const bool ascending : {true, false}) {
+        for (int column = 0; column < 5; ++column) {
+            // Each column as the window shows it the first time it is sorted
+            // (with room for the subject's heading beside the arrow).
+            CSortListCtrl list;
+            AddColumns(list, 110);
+            list.header()->setStretchLastSection(false);
+            list.resize(700, 200);
+            list.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+            QHeaderView* header = list.header();
+            const auto picture = [header] {
+                QApplication::processEvents();
+                return header->grab().toImage();
+            };
+            const QString heading = list.headerItem()->text(column);
+            const QRect section(header->sectionViewportPosition(column), 0, header->sectionSize(column),
+                                header->height());
+            const QImage text = picture();
+            list.headerItem()->setText(column, QString());
+            const QImage blank = picture();
+            list.ShowSortImage(column, ascending);
+            const QImage arrow = picture();
+            list.headerItem()->setText(column, heading);
+            const QImage both = picture();
+            const QRect arrowBox = Difference(blank, arrow, section);
+            const QRect textAlone = Difference(blank, text, section);
+            const QRect textBeside = Difference(arrow, both, section);
+            const std::string what = heading.toStdString() + (ascending ? " ascending" : " descending");
+            ASSERT_FALSE(arrowBox.isEmpty()) << what;
+            ASSERT_FALSE(textBeside.isEmpty()) << what;
+            EXPECT_FALSE(textBeside.intersects(arrowBox)) << what;
+            EXPECT_LT(textBeside.right(), arrowBox.left()) << what;
+            // The whole heading, aligned as it was.
+            EXPECT_EQ(textBeside.size(), textAlone.size()) << what;
+            // Right-aligned, the heading stands nearer the arrow than the
+            // section's left edge.
+            if (column == 4)
+                EXPECT_LT(arrowBox.left() - textBeside.right(), textBeside.left() - section.left()) << what;
+            else
+                EXPECT_EQ(textBeside.left(), textAlone.left()) << what;
+        }
+    }
 }
 
 TEST(SortListCompare, EqualDatesCompareAsOneEitherWay)

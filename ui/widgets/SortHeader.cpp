@@ -4,6 +4,9 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOption>
+
+#include <algorithm>
 
 CSortHeader::CSortHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
 {
@@ -30,16 +33,30 @@ int CSortHeader::SectionBitmap(int column) const
 
 void CSortHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
 {
-    painter->save();
-    QHeaderView::paintSection(painter, rect, logicalIndex);
-    painter->restore();
     const int bitmapId = SectionBitmap(logicalIndex);
-    if (bitmapId == 0)
+    if (bitmapId == 0) {
+        QHeaderView::paintSection(painter, rect, logicalIndex);
         return;
-    const QPixmap pixmap = CBitmapButton::LoadBitmap(bitmapId).pixmap(QSize(15, 15));
+    }
+    // The section as the style draws it, but with the heading kept left of
+    // the bitmap, aligned as it is within the room that is left.
+    painter->save();
+    QStyleOptionHeaderV2 option;
+    initStyleOption(&option);
+    initStyleOptionForIndex(&option, logicalIndex);
+    option.rect = rect;
+    style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
+    const QPixmap pixmap = CBitmapButton::LoadBitmap(bitmapId).pixmap(QSize(kBitmapSize, kBitmapSize));
     const QSize size = pixmap.deviceIndependentSize().toSize();
-    const QPoint topLeft(rect.right() - kBitmapMargin - size.width(), rect.center().y() - size.height() / 2);
-    painter->drawPixmap(topLeft, pixmap);
+    const QPoint bitmapTopLeft(rect.right() - kBitmapMargin - size.width() + 1, rect.center().y() - size.height() / 2);
+    const QRect bitmapRect(bitmapTopLeft, size);
+    QStyleOptionHeaderV2 label = option;
+    label.rect = style()->subElementRect(QStyle::SE_HeaderLabel, &option, this);
+    label.rect.setRight(std::min(label.rect.right(), bitmapRect.left() - kBitmapMargin - 1));
+    if (label.rect.isValid())
+        style()->drawControl(QStyle::CE_HeaderLabel, &label, painter, this);
+    painter->drawPixmap(bitmapRect.topLeft(), pixmap);
+    painter->restore();
 }
 
 void CSortHeader::mousePressEvent(QMouseEvent* event)

@@ -4,7 +4,8 @@
 #include <QVector>
 
 // A list header that can show a small bitmap on the right of a column's
-// heading (the sort arrow) and tells which mouse button clicked a column.
+// heading (the sort arrow), never over the heading's text, and tells which
+// mouse button clicked a column.
 class CSortHeader : public QHeaderView
 {
     Q_OBJECT
@@ -28,6 +29,7 @@ protected:
 
 private:
     static constexpr int kBitmapMargin = 4;
+    static constexpr int kBitmapSize = 15;
 
     QVector<int> m_bitmaps;
     int m_nPressedColumn = -1;
