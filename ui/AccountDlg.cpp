@@ -125,11 +125,12 @@ void CAccountDlg::BuildControls()
 
     auto* frame = Named(new QGroupBox(this), "rulesGroupBox");
     m_pMinutesEdit = NumberEdit(frame, "minutesEdit", kMinutesLength);
+    // Each list's "Edit." right after its check box, for the tab order.
     m_pBlackListBox = Named(new QCheckBox("Banned email addresses.", frame), "blackListCheckBox");
-    m_pWhiteListBox = Named(new QCheckBox("Allowed email addresses.", frame), "whiteListCheckBox");
-    m_pFilterListBox = Named(new QCheckBox("Use filter list.", frame), "filterListCheckBox");
     m_pBlackListLabel = Named(new CClickLabel("Edit.", kBlackListLabelId, frame), "blackListEditLabel");
+    m_pWhiteListBox = Named(new QCheckBox("Allowed email addresses.", frame), "whiteListCheckBox");
     m_pWhiteListLabel = Named(new CClickLabel("Edit.", kWhiteListLabelId, frame), "whiteListEditLabel");
+    m_pFilterListBox = Named(new QCheckBox("Use filter list.", frame), "filterListCheckBox");
     m_pFilterListLabel = Named(new CClickLabel("Edit.", kFilterListLabelId, frame), "filterListEditLabel");
     m_pRulesList = Named(new QListWidget(frame), "rulesList");
     m_pRulesList->setSelectionMode(QAbstractItemView::ExtendedSelection);

@@ -5,6 +5,7 @@
 #include "ui/widgets/SortHeader.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 
 #include <algorithm>
 #include <cstdlib>
@@ -63,6 +64,24 @@ CSortListCtrl::CSortListCtrl(QWidget* parent) : QTreeWidget(parent), m_pHeader(n
     });
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& position) { emit RightClicked(viewport()->mapToGlobal(position)); });
+}
+
+void CSortListCtrl::keyPressEvent(QKeyEvent* event)
+{
+    const bool menuKey = event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier;
+    if (menuKey || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        event->accept();
+        // At the current row, or at the list's top left without one.
+        const QRect row = visualRect(currentIndex());
+        const QPoint position = row.isValid() ? QPoint(row.left() + 1, row.bottom()) : QPoint(0, 0);
+        emit RightClicked(viewport()->mapToGlobal(position));
+        return;
+    }
+    // The check box is the first cell's: Space works on it from any cell.
+    const QModelIndex current = currentIndex();
+    if (event->key() == Qt::Key_Space && current.isValid() && current.column() != 0)
+        selectionModel()->setCurrentIndex(current.siblingAtColumn(0), QItemSelectionModel::NoUpdate);
+    QTreeWidget::keyPressEvent(event);
 }
 
 void CSortListCtrl::InsertColumn(int column, const QString& heading, int width, Qt::Alignment alignment)

@@ -65,9 +65,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Space marks or unmarks the current row whichever of its cells is
+    // current; Shift+F10 and the menu key ask for the current row's menu.
+    void keyPressEvent(QKeyEvent* event) override;
 
 signals:
-    // The right button was clicked in the list at a screen position.
+    // The right button was clicked in the list at a screen position, or the
+    // keyboard asked for the menu (at the current row).
     void RightClicked(const QPoint& globalPosition);
 
 private:

@@ -272,6 +272,38 @@ TEST_F(MainWindowTest, TabGoesThroughTheControlsInTheirVisualOrder)
                                              "deleteSelectedButton", "connectButton", "messageList", "logEdit"}));
 }
 
+TEST_F(MainWindowTest, ShiftF10AndTheMenuKeyOpenTheRowsMenuBesideTheCurrentRow)
+{
+    CDialogSeams seams;
+    seams.m_addRule = [](QWidget*, CAccount&, CRuleList&, CMessageRule&, bool) { return false; };
+    OpenWindow({QStringLiteral("zolvane")}, std::move(seams));
+    m_pWindow->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow.get()));
+    m_pWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_pWindow.get()));
+    auto* list = Find<CSortListCtrl>("messageList");
+    AddRows(*list, 3);
+    list->setFocus();
+    // With no row selected there is no menu.
+    QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    list->setCurrentItem(list->topLevelItem(2));
+    const QRect row(list->viewport()->mapToGlobal(list->visualItemRect(list->topLevelItem(2)).topLeft()),
+                    list->visualItemRect(list->topLevelItem(2)).size());
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {{Qt::Key_F10, Qt::ShiftModifier},
+                                                               {Qt::Key_Menu, Qt::NoModifier}};
+    for (const auto& [key, modifiers] : keys) {
+        QTest::keyClick(list, key, modifiers);
+        QWidget* menu = QApplication::activePopupWidget();
+        ASSERT_NE(menu, nullptr) << "key " << key;
+        EXPECT_EQ(menu->objectName(), QStringLiteral("messageMenu"));
+        EXPECT_TRUE(row.contains(menu->geometry().topLeft())) << "key " << key;
+        menu->close();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    }
+}
+
 TEST_F(MainWindowTest, HelpOpensThePageBesideTheProgramAtItsContext)
 {
     OpenWindow();

@@ -158,6 +158,20 @@ TEST_F(SortListCtrlTest, HeadingsKeepTheirAlignmentWithAndWithoutTheArrow)
     EXPECT_TRUE(Qt::Alignment(m_list.topLevelItem(0)->textAlignment(4)).testFlag(Qt::AlignRight));
 }
 
+TEST_F(SortListCtrlTest, SpaceChecksTheCurrentRowWhicheverCellIsCurrent)
+{
+    m_list.activateWindow();
+    m_list.setFocus();
+    for (int column = 0; column < m_list.columnCount(); ++column) {
+        m_list.setCurrentItem(m_list.topLevelItem(1), column);
+        QTest::keyClick(&m_list, Qt::Key_Space);
+        // Each press turns the mark over.
+        EXPECT_EQ(m_list.IsChecked(1), column % 2 == 0) << "column " << column;
+        EXPECT_FALSE(m_list.IsChecked(0));
+        EXPECT_FALSE(m_list.IsChecked(2));
+    }
+}
+
 // The box around the pixels in which two pictures of the header differ,
 // within one column's section.
 QRect Difference(const QImage& first, const QImage& second, const QRect& section)

@@ -4,6 +4,7 @@
 #include "storage/Folders.h"
 #include "storage/RecordFile.h"
 #include "ui/DesktopOpener.h"
+#include "ui/SortListCtrl.h"
 #include "ui/TrayIcon.h"
 #include "ui/widgets/FileDialogEx.h"
 
@@ -172,4 +173,12 @@ void WindowFixture::WriteBytes(const std::string& path, const std::string& bytes
 {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void WindowFixture::AddRows(CSortListCtrl& list, int count)
+{
+    for (int row = 0; row < count; ++row) {
+        list.InsertRow(list.RowCount(), {"ann@example.com", "s", "t", "02/01/2003 10:20 AM", "1 KB"},
+                       static_cast<std::uint32_t>(row));
+    }
 }

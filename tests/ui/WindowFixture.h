@@ -7,6 +7,8 @@
 #include "ui/MessageBox.h"
 #include "ui/ZolvaneDlg.h"
 
+class CSortListCtrl;
+
 #include <QStringList>
 #include <QWidget>
 #include <QUrl>
@@ -73,6 +75,8 @@ protected:
     // The text of a file.
     static std::string ReadBytes(const std::string& path);
     static void WriteBytes(const std::string& path, const std::string& bytes);
+    // Appends count rows of one sender to list, numbered from 0.
+    static void AddRows(CSortListCtrl& list, int count);
 
     std::string m_home;
     std::unique_ptr<CZolvaneDlg> m_pWindow;

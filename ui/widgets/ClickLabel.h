@@ -2,8 +2,9 @@
 
 #include <QLabel>
 
-// A label that works as a link: a left click on it, while it is enabled,
-// tells its owner which label it was by the control id it was given.
+// A label that works as a link: a left click on it, or Space or Enter while
+// it has the focus (Tab reaches it), tells its owner which label it was by
+// the control id it was given, while it is enabled.
 class CClickLabel : public QLabel
 {
     Q_OBJECT
@@ -18,6 +19,8 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     int m_nControlId;

@@ -33,6 +33,9 @@ bool CGroupCheckBox::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_pFrame && (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
                                 event->type() == QEvent::Show))
         PlaceOnFrame();
+    // By the time the frame shows, its controls are all made and in place.
+    if (watched == m_pFrame && event->type() == QEvent::Show)
+        TakeTabPlace();
     return QCheckBox::eventFilter(watched, event);
 }
 
@@ -47,4 +50,24 @@ void CGroupCheckBox::PlaceOnFrame()
 void CGroupCheckBox::EnableFrame(bool checked)
 {
     m_pFrame->setEnabled(checked);
+}
+
+void CGroupCheckBox::TakeTabPlace()
+{
+    const auto tabStop = [](const QWidget* widget) { return (widget->focusPolicy() & Qt::TabFocus) != 0; };
+    QWidget* first = nullptr;
+    // A frame comes before its controls in the chain.
+    for (QWidget* widget = m_pFrame->nextInFocusChain(); widget != m_pFrame; widget = widget->nextInFocusChain()) {
+        if (m_pFrame->isAncestorOf(widget) && tabStop(widget)) {
+            first = widget;
+            break;
+        }
+    }
+    if (first == nullptr)
+        return;
+    QWidget* before = first->previousInFocusChain();
+    while (before != first && (before == this || !tabStop(before)))
+        before = before->previousInFocusChain();
+    if (before != first)
+        QWidget::setTabOrder(before, this);
 }

@@ -8,7 +8,8 @@ class QGroupBox;
 // caption, on the frame's top edge 10 pixels in from its left end, and the
 // controls inside the frame are enabled exactly while it is checked (they
 // stay visible). A control inside keeps its own enabled state beneath that:
-// it is usable when both it and the frame are enabled.
+// it is usable when both it and the frame are enabled. Tab reaches the box
+// right before the frame's controls, wherever it was made.
 class CGroupCheckBox : public QCheckBox
 {
     Q_OBJECT
@@ -36,6 +37,9 @@ protected:
 private:
     void PlaceOnFrame();
     void EnableFrame(bool checked);
+    // Moves the box in its window's tab order to just before the first
+    // control of the frame.
+    void TakeTabPlace();
 
     static constexpr int kIndent = 10;     // from the frame's left end
     static constexpr int kExtraWidth = 25; // beyond the text: the box and a gap

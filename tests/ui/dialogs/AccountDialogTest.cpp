@@ -338,6 +338,47 @@ TEST_F(AccountDialogTest, EditLabelsOpenTheAccountsListsWhateverTheDialogEndsWit
     EXPECT_EQ(ReadFile(GetListPath(kFilterList, kAccountId)), "filtered keywords\r\n");
 }
 
+TEST_F(AccountDialogTest, TabFollowsTheVisualOrder)
+{
+    FillAccount();
+    m_account->m_dwOptions = ACCOUNT_USE_RULES | ACCOUNT_USE_BLACKLIST | ACCOUNT_USE_WHITELIST | ACCOUNT_USE_FILTERLIST;
+    Open();
+    const QStringList order = TabOrder(Control("titleEdit"));
+    EXPECT_EQ(order, (QStringList{"titleEdit", "serverEdit", "portEdit", "securityCombo", "loginEdit", "passwordEdit",
+                                  "useRulesCheckBox", "minutesEdit", "blackListCheckBox", "blackListEditLabel",
+                                  "whiteListCheckBox", "whiteListEditLabel", "filterListCheckBox",
+                                  "filterListEditLabel", "rulesList", "addRuleButton", "editRuleButton",
+                                  "deleteRuleButton", "okButton"}));
+    ExpectSwitchesBeforeTheirControls(*m_dialog, order);
+}
+
+TEST_F(AccountDialogTest, EditLabelsOpenTheirListsFromTheKeyboard)
+{
+    FillAccount();
+    m_account->m_dwOptions = ACCOUNT_USE_RULES | ACCOUNT_USE_BLACKLIST | ACCOUNT_USE_WHITELIST | ACCOUNT_USE_FILTERLIST;
+    Open();
+    const std::pair<const char*, const char*> labels[] = {{"blackListEditLabel", "Banned Email addresses"},
+                                                          {"whiteListEditLabel", "Allowed Email addresses"},
+                                                          {"filterListEditLabel", "Filtered Keywords"}};
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        for (const auto& [name, caption] : labels) {
+            // Reached by Tab from its list's check box.
+            const QStringList order = TabOrder(Control<QWidget>(name));
+            ASSERT_FALSE(order.isEmpty());
+            EXPECT_EQ(order.front(), name);
+            Control<QWidget>(name)->setFocus(Qt::TabFocusReason);
+            std::string shown;
+            CWhenModal editor(CWhenModal::For<CListEditDlg>([&shown](CListEditDlg& dialog) {
+                shown = dialog.windowTitle().toStdString();
+                dialog.reject();
+            }));
+            PressKey(key);
+            EXPECT_EQ(shown, caption) << name << " with key " << key;
+            EXPECT_TRUE(m_dialog->isVisible());
+        }
+    }
+}
+
 TEST_F(AccountDialogTest, ListsTheAccountsRulesWithTheirActiveMarks)
 {
     FillAccount();

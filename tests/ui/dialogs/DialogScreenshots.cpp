@@ -25,11 +25,14 @@
 
 namespace {
 
-void Save(QWidget& dialog, const QString& folder, const QString& name)
+// Saves dialog as shown; with a focus name, once that control has the focus.
+void Save(QWidget& dialog, const QString& folder, const QString& name, const char* focus = nullptr)
 {
     dialog.show();
     dialog.activateWindow();
     QApplication::processEvents();
+    if (auto* control = focus == nullptr ? nullptr : dialog.findChild<QWidget*>(focus))
+        control->setFocus(Qt::TabFocusReason);
     QTimer wait;
     wait.setSingleShot(true);
     wait.start(150);
@@ -76,6 +79,10 @@ void SaveAccountDialog(const QString& folder)
     rules.back()->m_dwRuleFlags = 0;
     CAccountDlg dialog(*account, rules);
     Save(dialog, folder, "account");
+    // An "Edit." link reached by Tab shows that it has the focus (in a
+    // dialog shown for the first time, which the display activates).
+    CAccountDlg focused(*account, rules);
+    Save(focused, folder, "account-edit-link-focused", "whiteListEditLabel");
     account->m_dwOptions = 0;
     CAccountDlg off(*account, rules);
     Save(off, folder, "account-rules-off");

@@ -1,6 +1,11 @@
 #include "tests/ui/dialogs/DialogTestSupport.h"
 
 #include "storage/Folders.h"
+#include "ui/widgets/GroupCheckBox.h"
+
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QKeyEvent>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +15,13 @@
 namespace {
 
 constexpr int kPollMs = 10;
+constexpr int kActivationMs = 5000;
+
+QString NameOf(const QWidget* widget)
+{
+    return widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                          : widget->objectName();
+}
 
 } // namespace
 
@@ -89,4 +101,56 @@ CWhenModal::CWhenModal(std::function<bool(QWidget*)> action)
 CWhenModal::~CWhenModal()
 {
     m_timer.stop();
+}
+
+void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QWidget* target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr) << "no control has the focus";
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : target, &release);
+    QApplication::processEvents();
+}
+
+QStringList TabOrder(QWidget* first, int limit)
+{
+    QWidget* window = first->window();
+    window->show();
+    window->activateWindow();
+    QElapsedTimer waited;
+    waited.start();
+    while (QApplication::activeWindow() != window && waited.elapsed() < kActivationMs)
+        QApplication::processEvents(QEventLoop::AllEvents, kPollMs);
+    EXPECT_EQ(QApplication::activeWindow(), window) << "the window did not become active";
+    first->setFocus(Qt::TabFocusReason);
+    QStringList order;
+    for (QWidget* focus = QApplication::focusWidget(); focus != nullptr && order.size() < limit;
+         focus = QApplication::focusWidget()) {
+        if (!order.isEmpty() && focus == first)
+            break;
+        order.append(NameOf(focus));
+        PressKey(Qt::Key_Tab);
+    }
+    return order;
+}
+
+void ExpectSwitchesBeforeTheirControls(QWidget& window, const QStringList& order)
+{
+    for (const CGroupCheckBox* box : window.findChildren<CGroupCheckBox*>()) {
+        if (!box->isVisible())
+            continue;
+        QStringList inside;
+        for (const QWidget* control : box->GetFrame()->findChildren<QWidget*>()) {
+            if (control->isVisible() && control->isEnabled() && (control->focusPolicy() & Qt::TabFocus) != 0)
+                inside.append(NameOf(control));
+        }
+        const auto at = order.indexOf(NameOf(box));
+        ASSERT_GE(at, 0) << NameOf(box).toStdString() << " is not reached by Tab";
+        QStringList following = order.mid(at + 1, inside.size());
+        following.sort();
+        inside.sort();
+        EXPECT_EQ(following, inside) << NameOf(box).toStdString() << " does not come before its controls";
+    }
 }

@@ -6,6 +6,7 @@
 #include "ui/MessageBox.h"
 
 #include <QApplication>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -13,8 +14,15 @@
 
 #include <deque>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
+
+// Readable lists of names in test failures.
+inline void PrintTo(const QStringList& names, std::ostream* out)
+{
+    *out << '{' << names.join(QStringLiteral(", ")).toStdString() << '}';
+}
 
 // Each test gets its own program folder with Data/ and Logs/. Message
 // boxes are not shown: each is recorded and answered with the next queued
@@ -70,6 +78,16 @@ private:
     QTimer m_timer;
     bool m_bRan = false;
 };
+
+// The controls that Tab visits, by object name (class name for those
+// without), from first (included) until Tab comes back to it; at most limit
+// of them. The keys go to the focused control as a user presses them.
+QStringList TabOrder(QWidget* first, int limit = 60);
+// Sends key (pressed and released) to the control with the focus.
+void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// Every group check box of window comes straight before the controls of
+// its frame in order, which must list them all.
+void ExpectSwitchesBeforeTheirControls(QWidget& window, const QStringList& order);
 
 // The child of parent with that object name and type; a test failure when
 // there is none.

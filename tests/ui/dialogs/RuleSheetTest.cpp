@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include <cstring>
@@ -99,6 +100,38 @@ TEST_F(RuleSheetTest, ShowsThreePagesWithTheirCaptionsAndTheGivenTitle)
     EXPECT_EQ(Box("toCcCheckBox")->text(), "Apply rule to CC field");
     EXPECT_EQ(Control<QRadioButton>("fromWildcardsRadio")->text(), "Wildcards (* ?)");
     EXPECT_EQ(Control<QPushButton>("regexTestButton")->text(), "Test Regular Expression...");
+}
+
+TEST_F(RuleSheetTest, TabTakesEachSwitchBeforeTheControlsItGoverns)
+{
+    std::strcpy(m_rule->m_szTitle, "Lottery");
+    std::strcpy(m_rule->m_szFrom, "a");
+    std::strcpy(m_rule->m_szTo, "b");
+    std::strcpy(m_rule->m_szSubject, "c");
+    std::strcpy(m_rule->m_szBody, "d");
+    m_rule->m_dwFromFlags |= COND_ENABLED;
+    m_rule->m_dwToFlags |= COND_ENABLED;
+    m_rule->m_dwSubjectFlags |= COND_ENABLED;
+    m_rule->m_dwBodyFlags |= COND_ENABLED;
+    m_rule->m_dwSizeFlags |= COND_ENABLED;
+    m_rule->m_dwDateFlags |= COND_ENABLED;
+    Open();
+    const QStringList pages[] = {
+        {"qt_tabwidget_tabbar", "activeCheckBox", "titleEdit", "fromCheckBox", "fromOperatorCombo", "fromEdit",
+         "fromNormalRadio", "fromMatchCaseCheckBox", "toCheckBox", "toOperatorCombo", "toEdit", "toNormalRadio",
+         "toMatchCaseCheckBox", "toCcCheckBox", "okButton", "cancelButton"},
+        {"qt_tabwidget_tabbar", "subjectCheckBox", "subjectOperatorCombo", "subjectEdit", "subjectNormalRadio",
+         "subjectMatchCaseCheckBox", "bodyCheckBox", "bodyOperatorCombo", "bodyEdit", "bodyNormalRadio",
+         "bodyMatchCaseCheckBox", "okButton", "cancelButton"},
+        {"qt_tabwidget_tabbar", "sizeCheckBox", "sizeOperatorCombo", "sizeEdit", "dateCheckBox", "dateOperatorCombo",
+         "daysEdit", "regexTestButton", "okButton", "cancelButton"},
+    };
+    for (int page = 0; page < 3; ++page) {
+        EXPECT_EQ(GoToPage(page), "");
+        const QStringList order = TabOrder(Tabs()->tabBar());
+        EXPECT_EQ(order, pages[page]) << "page " << page + 1;
+        ExpectSwitchesBeforeTheirControls(*m_sheet, order);
+    }
 }
 
 TEST_F(RuleSheetTest, NewRuleShowsItsDefaults)
