@@ -13,6 +13,7 @@
 #include "ui/TextConversion.h"
 #include "ui/widgets/BitmapButton.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QMetaObject>
 #include <QThread>
@@ -20,6 +21,15 @@
 namespace {
 
 enum : int { IDB_CONNECT = 145, IDB_DISCONNECT = 146 };
+
+// A command's button and its menu item (when the menu offers it) are
+// enabled together.
+void EnableCommand(QWidget* button, QAction* item, bool enabled)
+{
+    button->setEnabled(enabled);
+    if (item != nullptr)
+        item->setEnabled(enabled);
+}
 
 } // namespace
 
@@ -93,12 +103,12 @@ void CZolvaneDlg::UpdateAccountControls(bool enable)
     // account, so that its statistics and deletions go where they belong;
     // and while work is queued or under way, the records it uses stay.
     m_ui.m_pAccountBox->setEnabled(enable && !connected);
-    m_ui.m_pNewAccount->setEnabled(!connected);
-    m_ui.m_pEditAccount->setEnabled(enable && !IsBusy());
-    m_ui.m_pDeleteAccount->setEnabled(enable && !IsBusy() && !connected);
+    EnableCommand(m_ui.m_pNewAccount, m_ui.m_pNewAccountAction, !connected);
+    EnableCommand(m_ui.m_pEditAccount, m_ui.m_pEditAccountAction, enable && !IsBusy());
+    EnableCommand(m_ui.m_pDeleteAccount, m_ui.m_pDeleteAccountAction, enable && !IsBusy() && !connected);
     const bool checks = enable && !(connected && keepRunning);
-    m_ui.m_pCheckAccount->setEnabled(checks);
-    m_ui.m_pCheckAll->setEnabled(checks);
+    EnableCommand(m_ui.m_pCheckAccount, m_ui.m_pCheckAccountAction, checks);
+    EnableCommand(m_ui.m_pCheckAll, m_ui.m_pCheckAllAction, checks);
     if (connected)
         m_ui.m_pConnect->SetBitmap(IDB_DISCONNECT, QStringLiteral("Disconnect"));
     else
@@ -108,13 +118,13 @@ void CZolvaneDlg::UpdateAccountControls(bool enable)
 void CZolvaneDlg::UpdateMessageControls(int count)
 {
     m_nListedCount = count;
-    m_ui.m_pCancelCheck->setEnabled(m_pScheduler->KeepRunning());
+    EnableCommand(m_ui.m_pCancelCheck, m_ui.m_pStopCheckAction, m_pScheduler->KeepRunning());
     // The session's rows are complete, and its mailbox free, once its
     // listing has ended.
     const bool messages = m_mailbox.IsConnected() && count != 0 && !m_bSessionListing;
-    m_ui.m_pSelectAll->setEnabled(messages);
-    m_ui.m_pUnselectAll->setEnabled(messages);
-    m_ui.m_pDeleteSelected->setEnabled(messages);
+    EnableCommand(m_ui.m_pSelectAll, m_ui.m_pSelectAllAction, messages);
+    EnableCommand(m_ui.m_pUnselectAll, m_ui.m_pUnselectAllAction, messages);
+    EnableCommand(m_ui.m_pDeleteSelected, m_ui.m_pDeleteMessagesAction, messages);
 }
 
 void CZolvaneDlg::ShowAccountInfo()

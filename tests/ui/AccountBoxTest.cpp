@@ -172,6 +172,21 @@ protected:
         return seams;
     }
 
+    // Each command's button and its menu item are enabled together.
+    void ExpectMenusFollowButtons(const char* when)
+    {
+        const std::pair<const char*, const char*> commands[] = {
+            {"newAccountButton", "newAccountAction"},       {"editAccountButton", "editAccountAction"},
+            {"deleteAccountButton", "deleteAccountAction"}, {"checkAccountButton", "checkAccountAction"},
+            {"checkAllButton", "checkAllAction"},           {"cancelCheckButton", "stopCheckAction"},
+            {"selectAllButton", "selectAllAction"},         {"unselectAllButton", "unselectAllAction"},
+            {"deleteSelectedButton", "deleteMessagesAction"}, {"connectButton", "manualConnectAction"},
+        };
+        for (const auto& [button, action] : commands)
+            EXPECT_EQ(Find<QAction>(action)->isEnabled(), Find<QToolButton>(button)->isEnabled())
+                << when << ": " << action;
+    }
+
     int m_nDialogs = 0;
     std::uint32_t m_nPortShown = 0;
     std::uint32_t m_nMinutesShown = 0;
@@ -301,6 +316,29 @@ TEST_F(NewEditAccountTest, AnEditWaitingForACheckIsSavedWhenTheWindowCloses)
     ASSERT_TRUE(m_pWindow->IsBusy());
     CloseWindow();
     EXPECT_EQ(std::string(ReadAccounts()[0]->m_szTitle), "Renamed");
+}
+
+TEST_F(NewEditAccountTest, MenuItemsAreEnabledExactlyWithTheirButtons)
+{
+    const TestMessage message{"Ann <ann@example.com>", "First", "Tue, 15 Nov 1994 08:12:31 -0500", 1000};
+    CScriptedPop3Server server({SlowEmptyCheck(), ManualSession({message})});
+    Open({1, 2}, 1, Seams(), server.Port());
+    ExpectMenusFollowButtons("idle");
+    Find<QToolButton>("checkAccountButton")->click();
+    ASSERT_TRUE(m_pWindow->IsBusy());
+    EXPECT_FALSE(Find<QToolButton>("editAccountButton")->isEnabled());
+    ExpectMenusFollowButtons("during a check");
+    ASSERT_TRUE(WaitFor([this] { return !m_pWindow->IsBusy(); }));
+    ExpectMenusFollowButtons("after the check");
+    Find<QToolButton>("connectButton")->click();
+    ASSERT_TRUE(WaitFor([this] { return !m_pWindow->IsSessionListing() && !m_pWindow->IsBusy(); }));
+    EXPECT_FALSE(Find<QToolButton>("deleteAccountButton")->isEnabled());
+    EXPECT_TRUE(Find<QToolButton>("selectAllButton")->isEnabled());
+    ExpectMenusFollowButtons("connected");
+    Find<QToolButton>("connectButton")->click();
+    ExpectMenusFollowButtons("disconnected");
+    server.Finish();
+    EXPECT_EQ(server.Failures(), "");
 }
 
 } // namespace

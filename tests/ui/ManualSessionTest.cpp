@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -200,6 +201,11 @@ TEST_F(ManualSessionTest, CheckingTheSessionsAccountIsRefusedWithString107)
     Open(server.Port());
     ConnectAndWait();
     const QString before = Log();
+    // The check commands are offered during a session once the work under
+    // way is cancelled (the menu item with its button).
+    EXPECT_FALSE(Find<QAction>("checkAccountAction")->isEnabled());
+    Find<QToolButton>("cancelCheckButton")->click();
+    ASSERT_TRUE(Find<QAction>("checkAccountAction")->isEnabled());
     Find<QAction>("checkAccountAction")->trigger();
     EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("Cannot check for messages while you are working with the mailbox")});
     EXPECT_FALSE(m_pWindow->IsBusy());
@@ -251,6 +257,9 @@ TEST_F(ManualSessionTest, ACheckOfAnotherAccountLeavesTheSessionsRowsAlone)
     ConnectAndWait();
     ASSERT_EQ(m_pList->RowCount(), 3);
 
+    // Offered once the work under way is cancelled.
+    Find<QToolButton>("cancelCheckButton")->click();
+    ASSERT_TRUE(Find<QAction>("checkAllAction")->isEnabled());
     Find<QAction>("checkAllAction")->trigger();
     ASSERT_TRUE(WaitFor([this] { return !m_pWindow->IsBusy(); }));
     checkServer.Finish();
