@@ -6,6 +6,8 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
+#include <QStyleOptionViewItem>
 
 #include <algorithm>
 #include <cstdlib>
@@ -127,6 +129,18 @@ void CSortListCtrl::StretchColumn()
     m_bStretching = false;
 }
 
+int CSortListCtrl::HeightForRows(int rows) const
+{
+    // A row as the list draws it: a check box beside a line of text.
+    QStyleOptionViewItem row;
+    initViewItemOption(&row);
+    row.features |= QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    row.text = QStringLiteral("Xg");
+    const int rowHeight = style()->sizeFromContents(QStyle::CT_ItemViewItem, &row, QSize(), this).height();
+    return header()->sizeHint().height() + rows * rowHeight + 2 * frameWidth() +
+           horizontalScrollBar()->sizeHint().height();
+}
+
 void CSortListCtrl::SetColumnTypes(const QString& letters)
 {
     const QString padded = letters + QLatin1String(kTypePadding);
@@ -236,6 +250,27 @@ void CSortListCtrl::InsertRow(int row, const QStringList& cells, std::uint32_t i
     item->setData(0, kItemDataRole, QVariant::fromValue<quint32>(itemData));
     item->setCheckState(0, Qt::Unchecked);
     insertTopLevelItem(std::clamp(row, 0, topLevelItemCount()), item);
+}
+
+void CSortListCtrl::InsertRowInOrder(const QStringList& cells, std::uint32_t itemData)
+{
+    if (HeaderBitmapId(m_nSortColumn) == 0) {
+        InsertRow(0, cells, itemData);
+        return;
+    }
+    const int type = GetColumnType(m_nSortColumn);
+    const int sortParameter = m_bSortAscending ? type : -type;
+    const QString text = cells.value(m_nSortColumn);
+    int low = 0;
+    int high = RowCount();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (CompareItems(CellText(middle, m_nSortColumn), text, sortParameter) < 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    InsertRow(low, cells, itemData);
 }
 
 void CSortListCtrl::DeleteRow(int row)

@@ -50,10 +50,19 @@ public:
     // The bitmap shown in a column's heading; 0 for none.
     int HeaderBitmapId(int column) const;
 
+    // The height that shows rows whole rows under the headings, with room
+    // for a horizontal scroll bar.
+    int HeightForRows(int rows) const;
+
     // Rows, numbered from the top.
     int RowCount() const { return topLevelItemCount(); }
     // Inserts an unchecked row before row (at the end when row is past it).
     void InsertRow(int row, const QStringList& cells, std::uint32_t itemData);
+    // Inserts an unchecked row where the sort that the arrow shows puts it,
+    // before the rows it does not sort after (so that rows filled one by
+    // one end as a sort of them would leave them); at the top while no
+    // heading shows the arrow.
+    void InsertRowInOrder(const QStringList& cells, std::uint32_t itemData);
     void DeleteRow(int row);
     void DeleteAllRows();
     QString CellText(int row, int column) const;

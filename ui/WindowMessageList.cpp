@@ -49,7 +49,7 @@ void CWindowMessageList::InsertRowAtTop(const CMailHeader& header)
     OnUiThread([this, &header] {
         ++m_nRows;
         if (!Refused())
-            m_list.InsertRow(0, RowCells(header), static_cast<std::uint32_t>(header.m_nIndex));
+            m_list.InsertRowInOrder(RowCells(header), static_cast<std::uint32_t>(header.m_nIndex));
     });
 }
 

@@ -10,7 +10,9 @@ class CSortListCtrl;
 
 // The message list as the jobs see it: every call, made on the worker
 // thread, is carried out on the user-interface thread while the worker
-// waits (directly when it is made there).
+// waits (directly when it is made there). A row goes to the top, or, once
+// the user has sorted the list, where that sort puts it, so that a refill
+// stays sorted as its heading's arrow says.
 //
 // With a refusal test the list stands for the checks: while the test says
 // yes (a manual session is connected, whose messages the rows are), a

@@ -8,6 +8,7 @@ list(APPEND ZOLVANE_WINDOW_SOURCES
   MessageBox.cpp
   DesktopOpener.cpp
   widgets/BitmapButton.cpp
+  widgets/ElidedLabel.cpp
   widgets/FileDialogEx.cpp
   widgets/SortHeader.cpp
   SortListCtrl.cpp

@@ -6,6 +6,7 @@
 #include "storage/RecordFile.h"
 #include "ui/AccountBox.h"
 #include "ui/MessageBox.h"
+#include "ui/SortListCtrl.h"
 #include "ui/TextConversion.h"
 
 #include <algorithm>
@@ -19,7 +20,12 @@ void CZolvaneDlg::RebuildAccountBox(std::uint32_t accountId)
 
 void CZolvaneDlg::OnAccountSelChange()
 {
-    m_pCurrentAccount = SelectedAccount();
+    CAccount* selected = SelectedAccount();
+    // The rows are those of the account that was current: another account
+    // does not show them as its own. (A connected session keeps its account.)
+    if (selected != m_pCurrentAccount && !m_mailbox.IsConnected())
+        m_ui.m_pMessageList->DeleteAllRows();
+    m_pCurrentAccount = selected;
     m_pScheduler->SetCurrentAccount(m_pCurrentAccount);
     ShowAccountInfo();
 }

@@ -88,10 +88,13 @@ void CZolvaneDlgUi::Setup(QMainWindow* window, const Offers& offers)
     m_pLogEdit = new CLogEdit(central);
     m_pLogEdit->setObjectName(QStringLiteral("logEdit"));
     m_pLogEdit->setProperty(kHelpIdProperty, 1012);
-    // The log pane keeps its height however the window is sized.
+    // The log pane keeps its height however the window is sized, but for
+    // the smallest sizes, where the message list keeps its rows first.
     const int lineHeight = m_pLogEdit->fontMetrics().lineSpacing();
-    m_pLogEdit->setFixedHeight(lineHeight * kLogLines + m_pLogEdit->horizontalScrollBar()->sizeHint().height() +
-                               2 * m_pLogEdit->frameWidth() + 8);
+    const int logFrame = m_pLogEdit->horizontalScrollBar()->sizeHint().height() + 2 * m_pLogEdit->frameWidth() + 8;
+    m_pLogEdit->setMaximumHeight(lineHeight * kLogLines + logFrame);
+    m_pLogEdit->setMinimumHeight(lineHeight * kFewestLogLines + logFrame);
+    m_pLogEdit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
 
     layout->addWidget(m_pCommandBar);
     layout->addWidget(m_pAccountInfo);
@@ -180,7 +183,7 @@ void CZolvaneDlgUi::SetupMessages(QMainWindow* window)
     m_pMessageList->InsertColumn(4, QStringLiteral("Size"), sizeWidth, Qt::AlignRight);
     // The subject takes the room the window gives the list.
     m_pMessageList->SetStretchColumn(1, kSubjectWidth);
-    m_pMessageList->setMinimumHeight(metrics.lineSpacing() * kMinimumListLines);
+    m_pMessageList->setMinimumHeight(m_pMessageList->HeightForRows(kMinimumListLines));
     m_pMessageList->SetColumnTypes(QStringLiteral("SSSDI"));
     m_pMessageList->SetSortBitmaps(IDB_SORT_DESCENDING, IDB_SORT_ASCENDING);
 

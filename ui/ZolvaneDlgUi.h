@@ -31,12 +31,14 @@ struct CZolvaneDlgUi
     static constexpr int kSizeWidth = 65;
     // Room around a cell's text, and the arrow of a sorted column.
     static constexpr int kCellMargins = 30;
-    // Lines the message list keeps however small the window.
+    // Rows the message list shows however small the window.
     static constexpr int kMinimumListLines = 5;
     // The status bar's second pane.
     static constexpr int kSparePaneWidth = 50;
-    // Lines of text the log pane shows.
+    // Lines of text the log pane shows; at the smallest window sizes it
+    // gives way to the message list down to its fewest.
     static constexpr int kLogLines = 5;
+    static constexpr int kFewestLogLines = 2;
 
     void Setup(QMainWindow* window, const Offers& offers);
 

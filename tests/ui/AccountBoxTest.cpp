@@ -1,8 +1,11 @@
 #include "tests/ui/Pop3Scripts.h"
 #include "tests/ui/WindowFixture.h"
 #include "ui/AccountBox.h"
+#include "ui/SortListCtrl.h"
+#include "ui/widgets/ElidedLabel.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
@@ -128,6 +131,49 @@ TEST_F(AccountBoxTest, ChoosingAnEntryMakesItsAccountCurrent)
     m_pBox->setCurrentIndex(2);
     EXPECT_EQ(m_pWindow->CurrentAccount()->m_nAccountId, 3U);
     EXPECT_EQ(Find<QLabel>("accountInfoLabel")->text(), QStringLiteral("127.0.0.1 [Account 3]"));
+}
+
+TEST_F(AccountBoxTest, ChoosingAnotherAccountTakesThePreviousAccountsRowsAway)
+{
+    Open({1, 2}, 1);
+    auto* list = Find<CSortListCtrl>("messageList");
+    AddRows(*list, 3);
+    // The same account chosen again (as after an edit) keeps them.
+    m_pWindow->RebuildAccountBox(1);
+    EXPECT_EQ(list->RowCount(), 3);
+    m_pBox->setCurrentIndex(1);
+    EXPECT_EQ(m_pWindow->CurrentAccount()->m_nAccountId, 2U);
+    EXPECT_EQ(list->RowCount(), 0);
+    AddRows(*list, 3);
+    m_pBox->setCurrentIndex(0);
+    EXPECT_EQ(list->RowCount(), 0);
+}
+
+TEST_F(AccountBoxTest, ALongServerNameIsShortenedKeepingTheTitleWithTheWholeTextAsItsTip)
+{
+    const std::string server = "pop." + std::string(200, 'x') + ".example.com";
+    CAccountList accounts;
+    accounts.push_back(MakeAccount(1, "Work", 110, server.c_str()));
+    WriteAccounts(accounts);
+    WriteSettings(0, 1);
+    OpenWindow();
+    m_pWindow->show();
+    QCoreApplication::processEvents();
+    auto* label = Find<QLabel>("accountInfoLabel");
+    const QString whole = QString::fromStdString(server + " [Work]");
+    EXPECT_EQ(label->text(), whole);
+    EXPECT_EQ(label->toolTip(), whole);
+    // Shortened in the server's name, with the title whole.
+    auto* elided = qobject_cast<CElidedLabel*>(label);
+    ASSERT_NE(elided, nullptr);
+    const QString shown = elided->ShownText();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("pop.xxx"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("xxx.example.com [Work]"))) << shown.toStdString();
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width());
+    // The window is not made wider for it.
+    EXPECT_LE(m_pWindow->minimumWidth(), 800);
+    EXPECT_LE(m_pWindow->width(), 800);
 }
 
 TEST_F(AccountBoxTest, TheSelectedAccountIsRememberedAtClose)

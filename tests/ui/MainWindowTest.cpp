@@ -231,10 +231,16 @@ TEST_F(MainWindowTest, ResizingKeepsTheLogPanesHeightAndTheMinimumSize)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow.get()));
     auto* pane = Find<CLogEdit>("logEdit");
     auto* list = Find<CSortListCtrl>("messageList");
+    // From the height that has room for the list's fewest rows and all the
+    // log's lines (below it the log gives way to the list).
+    const int roomy = m_pWindow->minimumHeight() + pane->maximumHeight() - pane->minimumHeight();
+    m_pWindow->resize(600, roomy);
+    QCoreApplication::processEvents();
     const int height = pane->height();
+    EXPECT_EQ(height, pane->maximumHeight());
     const int listHeight = list->height();
-    for (int step = 0; step < 10; ++step) {
-        m_pWindow->resize(600 + step * 40, 400 + step * 30);
+    for (int step = 1; step < 10; ++step) {
+        m_pWindow->resize(600 + step * 40, roomy + step * 30);
         QCoreApplication::processEvents();
         EXPECT_EQ(pane->height(), height);
     }
@@ -302,6 +308,50 @@ TEST_F(MainWindowTest, ShiftF10AndTheMenuKeyOpenTheRowsMenuBesideTheCurrentRow)
         QCoreApplication::processEvents();
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     }
+}
+
+TEST_F(MainWindowTest, ARefillOfASortedListKeepsItSortedUnderItsArrow)
+{
+    OpenWindow();
+    auto* list = Find<CSortListCtrl>("messageList");
+    list->OnHeaderItemClick(4, Qt::LeftButton);
+    ASSERT_EQ(list->HeaderBitmapId(4), 142);
+    CWindowMessageList rows(*list);
+    rows.DeleteAllRows();
+    const std::pair<int, std::uint32_t> messages[] = {{0, 30 * 1024}, {1, 2 * 1024}, {2, 500 * 1024}, {3, 9 * 1024}};
+    for (const auto& [index, octets] : messages)
+        rows.InsertRowAtTop(Header(index, "ann@example.com", octets));
+    ASSERT_EQ(list->RowCount(), 4);
+    EXPECT_EQ(list->HeaderBitmapId(4), 142);
+    QStringList sizes;
+    for (int row = 0; row < list->RowCount(); ++row)
+        sizes.append(list->CellText(row, 4));
+    EXPECT_EQ(sizes, (QStringList{"2 KB", "9 KB", "30 KB", "500 KB"}));
+    // Descending too.
+    list->OnHeaderItemClick(4, Qt::LeftButton);
+    rows.DeleteAllRows();
+    for (const auto& [index, octets] : messages)
+        rows.InsertRowAtTop(Header(index, "ann@example.com", octets));
+    EXPECT_EQ(list->CellText(0, 4), QStringLiteral("500 KB"));
+    EXPECT_EQ(list->CellText(3, 4), QStringLiteral("2 KB"));
+    EXPECT_EQ(list->HeaderBitmapId(4), 143);
+}
+
+TEST_F(MainWindowTest, AtTheSmallestSizeTheListShowsFiveRows)
+{
+    OpenWindow();
+    auto* list = Find<CSortListCtrl>("messageList");
+    AddRows(*list, 20);
+    m_pWindow->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow.get()));
+    m_pWindow->resize(100, 100);
+    QCoreApplication::processEvents();
+    const int rowHeight = list->visualItemRect(list->topLevelItem(0)).height();
+    ASSERT_GT(rowHeight, 0);
+    EXPECT_GE(list->viewport()->height(), 5 * rowHeight);
+    // The log pane still shows lines of its own.
+    auto* pane = Find<CLogEdit>("logEdit");
+    EXPECT_GE(pane->viewport()->height(), 2 * pane->fontMetrics().lineSpacing());
 }
 
 TEST_F(MainWindowTest, HelpOpensThePageBesideTheProgramAtItsContext)
