@@ -51,6 +51,9 @@ public:
     static constexpr const char* kDeleteAccountQuestion = "Delete this Account?";
     static constexpr const char* kGroupSelected = "Selected %1 messages that met the criteria";
     static constexpr const char* kGroupNoneSelected = "No messages met the criteria";
+    // A check that has nothing to do says so in the status bar.
+    static constexpr const char* kAccountWithoutRules = "Account '%1' does not use deletion rules";
+    static constexpr const char* kNoAccountWithRules = "No account uses deletion rules";
     // What the details dialog fetches: bodies of at most this many KB.
     static constexpr int kDetailsBodyLimitKB = 10;
 

@@ -18,9 +18,16 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <algorithm>
+
 namespace {
 
 enum : int { IDB_CONNECT = 145, IDB_DISCONNECT = 146 };
+
+bool UsesRules(const CAccount& account)
+{
+    return (account.m_dwOptions & ACCOUNT_USE_RULES) != 0;
+}
 
 // A command's button and its menu item (when the menu offers it) are
 // enabled together.
@@ -142,13 +149,20 @@ void CZolvaneDlg::OnCheckSelectedAccount()
         return;
     bool refused = false;
     QueueWork([this, account, &refused] { refused = !m_pScheduler->CheckAccount(account); });
-    if (refused)
+    if (refused) {
         CMessageBox::Show(this, QString::fromLatin1(LoadResString(IDS_MAILBOX_BUSY)));
+        return;
+    }
+    // Only an account that uses rules is checked.
+    if (!UsesRules(*account))
+        SetStatusText(QString::fromLatin1(kAccountWithoutRules).arg(FieldToQString(account->m_szTitle)));
 }
 
 void CZolvaneDlg::OnCheckAllAccounts()
 {
     QueueWork([this] { m_pScheduler->CheckAccounts(-1, false); });
+    if (std::none_of(m_accounts.begin(), m_accounts.end(), [](const auto& account) { return UsesRules(*account); }))
+        SetStatusText(QString::fromLatin1(kNoAccountWithRules));
 }
 
 void CZolvaneDlg::OnCancelCheck()

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QGroupBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
@@ -352,6 +353,25 @@ TEST_F(MainWindowTest, AtTheSmallestSizeTheListShowsFiveRows)
     // The log pane still shows lines of its own.
     auto* pane = Find<CLogEdit>("logEdit");
     EXPECT_GE(pane->viewport()->height(), 2 * pane->fontMetrics().lineSpacing());
+}
+
+TEST_F(MainWindowTest, ACheckThatHasNothingToDoSaysSo)
+{
+    CAccountList accounts;
+    accounts.push_back(MakeAccount(1, "One"));
+    accounts.push_back(MakeAccount(2, "Two"));
+    accounts[0]->m_dwOptions = 0;
+    accounts[1]->m_dwOptions = 0;
+    WriteAccounts(accounts);
+    OpenWindow();
+    auto* status = Find<QLabel>("statusLabel");
+    Find<QAction>("checkAccountAction")->trigger();
+    EXPECT_FALSE(m_pWindow->IsBusy());
+    EXPECT_EQ(status->text(), QStringLiteral("Account 'One' does not use deletion rules"));
+    Find<QToolButton>("checkAllButton")->click();
+    EXPECT_FALSE(m_pWindow->IsBusy());
+    EXPECT_EQ(status->text(), QStringLiteral("No account uses deletion rules"));
+    EXPECT_TRUE(m_boxes.empty());
 }
 
 TEST_F(MainWindowTest, HelpOpensThePageBesideTheProgramAtItsContext)
