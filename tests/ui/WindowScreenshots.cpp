@@ -95,6 +95,17 @@ int main(int argc, char** argv)
     auto* list = window.findChild<CSortListCtrl*>(QStringLiteral("messageList"));
     Save(window, "02-main-listed");
 
+    // Each column sorted one way and the other (a first click on "From"
+    // sorts it descending).
+    const char* columns[] = {"from", "subject", "to", "date", "size"};
+    for (int column = 0; column < list->columnCount(); ++column) {
+        for (int click = 0; click < 2; ++click) {
+            list->OnHeaderItemClick(column, Qt::LeftButton);
+            Save(window, QStringLiteral("03-main-sorted-by-%1-%2")
+                             .arg(QLatin1String(columns[column]),
+                                  list->IsSortAscending() ? QStringLiteral("up") : QStringLiteral("down")));
+        }
+    }
     list->OnHeaderItemClick(3, Qt::LeftButton);
     list->topLevelItem(1)->setSelected(true);
     list->SetChecked(1, true);
