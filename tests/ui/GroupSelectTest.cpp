@@ -96,6 +96,24 @@ TEST_F(GroupSelectTest, MatchingRowsAreCheckedAndCountedCheckedOnesIncluded)
     EXPECT_EQ(Status(), QStringLiteral("Selected 2 messages that met the criteria"));
 }
 
+// A comment group after a possessive repeat once left Boost compiling for
+// ever on the window's thread; the selection is now the one the expression
+// makes without its comments.
+TEST_F(GroupSelectTest, ACommentAfterAPossessiveRepeatSelectsAtOnce)
+{
+    m_edit = [](CMessageRule& rule) {
+        rule.m_dwRuleFlags = RULE_ACTIVE;
+        rule.m_dwFromFlags = COND_ENABLED | COND_REGEX;
+        rule.m_nFromOp = OP_CONTAINS;
+        SetRuleText(rule.m_szFrom, "an++(?#x)@");
+    };
+    Run(1, "groupSelectAction");
+    EXPECT_TRUE(m_pList->IsChecked(0));
+    EXPECT_FALSE(m_pList->IsChecked(1));
+    EXPECT_TRUE(m_pList->IsChecked(2));
+    EXPECT_EQ(Status(), QStringLiteral("Selected 2 messages that met the criteria"));
+}
+
 TEST_F(GroupSelectTest, SizeAndDateConditionsReadTheCells)
 {
     m_edit = [](CMessageRule& rule) {

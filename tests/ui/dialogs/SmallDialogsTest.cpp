@@ -55,6 +55,19 @@ TEST_F(RegexTesterTest, IsCaseSensitiveAndTakesTheExpressionAsTyped)
     EXPECT_EQ(Answer("free offer", "f.ee o"), "Regular Expression Found");
 }
 
+// Comment groups after a possessive repeat once left Boost compiling for
+// ever on the window's thread: the answer now comes at once, the one the
+// expression gives without its comments.
+TEST_F(RegexTesterTest, CommentAfterPossessiveRepeatAnswersAtOnce)
+{
+    EXPECT_EQ(Answer("xaab", "a*+(?#x)b"), "Regular Expression Found");
+    EXPECT_EQ(Answer("xaab", "a++(?#x)b"), "Regular Expression Found");
+    EXPECT_EQ(Answer("xaab", "a{2}+(?#x)b"), "Regular Expression Found");
+    EXPECT_EQ(Answer("xaab", "a{3}+(?#x)b"), "Regular Expression NOT found");
+    // Boost's own error stays one.
+    EXPECT_EQ(Answer("xaab", "a*+(?#x)*"), "Regular Expression NOT found");
+}
+
 TEST_F(RegexTesterTest, EmptyOrBrokenExpressionIsNotFound)
 {
     EXPECT_EQ(Answer("free offer", "("), "Regular Expression NOT found");
