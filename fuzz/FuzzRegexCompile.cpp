@@ -1,0 +1,135 @@
+// Any bytes compiled as a user's expression through CompileRegex, ignoring
+// case or not. Beyond finishing within the per-input time limit (Boost
+// 1.74 spins for ever on some texts; none of them may reach it):
+// - a compiled expression was given exactly the text DefuseExpression
+//   makes, and one that does not compile says why;
+// - where Boost itself is sure to finish (no "+" right before a comment
+//   group), the text given to Boost means what the expression means: both
+//   compile or neither, with the same number of groups, and, without
+//   backtracking verbs or recursion (on which Boost 1.74 can search for
+//   ever, or for longer than the time limit), a search of a few texts
+//   gives the same answer.
+//
+// Input: one byte of settings (bit 0: ignore case), then the expression.
+
+#include "filter/CompiledRegex.h"
+
+#include <boost/regex.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <locale>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// Longer expressions give the reading nothing new, only compile time.
+constexpr std::size_t kMaxExpression = 256;
+// Boost's bound on backtracking grows with the square of the text: short
+// texts keep a hopeless search within the time limit under the sanitizers.
+constexpr std::size_t kMaxSearched = 32;
+constexpr std::string_view kSpace = " \t\n\v\f\r";
+
+void Check(bool holds, const char* what, std::string_view expression)
+{
+    if (holds)
+        return;
+    std::fprintf(stderr, "FuzzRegexCompile: %s: \"%.*s\"\n", what, static_cast<int>(expression.size()),
+                 expression.data());
+    std::abort();
+}
+
+// Whether Boost compiles expression as it stands without spinning: it only
+// spins on a comment group right after a possessive repeat's "+" (white
+// space between them in extended mode).
+bool BoostFinishesAsTyped(std::string_view expression)
+{
+    for (std::size_t plus = expression.find('+'); plus != std::string_view::npos;
+         plus = expression.find('+', plus + 1)) {
+        const std::size_t next = expression.find_first_not_of(kSpace, plus + 1);
+        if (next != std::string_view::npos && expression.substr(next, 3) == "(?#")
+            return false;
+    }
+    return true;
+}
+
+std::optional<boost::regex> CompileAsTyped(const std::string& expression, bool ignoreCase)
+{
+    try {
+        boost::regex regex;
+        regex.imbue(std::locale::classic());
+        regex.assign(expression, ignoreCase ? boost::regex::perl | boost::regex::icase : boost::regex::perl);
+        return regex;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// Whether the expression may hold a backtracking verb ("(*ACCEPT)") or a
+// recursion ("(?R)", "(?1)", "(?&name)", "(?P>name)"), read loosely.
+bool MayHoldVerbOrRecursion(std::string_view expression)
+{
+    if (expression.find("(*") != std::string_view::npos)
+        return true;
+    constexpr std::string_view kCallMarks = "R&P+-0123456789";
+    for (std::size_t group = expression.find("(?"); group != std::string_view::npos;
+         group = expression.find("(?", group + 1)) {
+        if (group + 2 < expression.size() && kCallMarks.find(expression[group + 2]) != std::string_view::npos)
+            return true;
+    }
+    return false;
+}
+
+enum class Answer { found, notFound, gaveUp };
+
+Answer Search(const std::string& text, const boost::regex& regex)
+{
+    try {
+        return boost::regex_search(text, regex) ? Answer::found : Answer::notFound;
+    } catch (const std::exception&) {
+        return Answer::gaveUp;
+    }
+}
+
+void CompareWithBoostAsTyped(const std::string& expression, bool ignoreCase, const CCompiledRegex& compiled)
+{
+    const std::optional<boost::regex> typed = CompileAsTyped(expression, ignoreCase);
+    Check(typed.has_value() == compiled.m_regex.has_value(), "compiles otherwise than typed", expression);
+    if (!typed)
+        return;
+    Check(typed->mark_count() == compiled.m_regex->mark_count(), "other groups than typed", expression);
+    if (MayHoldVerbOrRecursion(expression))
+        return;
+    // The expression's own characters, so that a comment read where Boost
+    // reads something else shows.
+    for (const std::string& text : {expression.substr(0, kMaxSearched), std::string("aab xyz QE\\ (?#x) #\n AB]")}) {
+        Check(Search(text, *typed) == Search(text, *compiled.m_regex), "searches otherwise than typed",
+              expression);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0 || size - 1 > kMaxExpression)
+        return 0;
+    const bool ignoreCase = (data[0] & 1) != 0;
+    const std::string expression(reinterpret_cast<const char*>(data) + 1, size - 1);
+
+    const CCompiledRegex compiled = CompileRegex(expression, ignoreCase);
+    const std::optional<std::string> defused = DefuseExpression(expression);
+    if (compiled.m_regex) {
+        Check(defused.has_value() && compiled.m_text == *defused, "compiled other text than defused", expression);
+    } else {
+        Check(!compiled.m_error.empty(), "no reason for a failure", expression);
+    }
+    if (BoostFinishesAsTyped(expression))
+        CompareWithBoostAsTyped(expression, ignoreCase, compiled);
+    return 0;
+}
