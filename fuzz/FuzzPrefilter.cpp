@@ -8,6 +8,7 @@
 // Regular Expression twice; bit 2 "Is" instead of "Contains"; bit 3 Match
 // Case), then the value up to the first NUL, then the text.
 
+#include "filter/CompiledRegex.h"
 #include "filter/LiteralSet.h"
 #include "filter/MessageRule.h"
 #include "filter/Pattern.h"
@@ -21,7 +22,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
-#include <locale>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,34 +60,32 @@ Condition ReadCondition(std::uint8_t settings, std::string_view value)
 }
 
 // Whether Boost, searching the whole text (up to its first NUL) for the
-// expression the condition searches, finds it; an expression that does
-// not compile and a search that gives up find nothing.
+// expression the condition searches, compiled as every expression is
+// (CompileRegex), finds it; an expression that does not compile and a
+// search that gives up find nothing.
 bool PlainBoostFinds(const std::string& expression, bool matchCase, std::string_view text)
 {
     if (expression.empty())
         return false;
     const std::string_view searched = text.substr(0, text.find('\0'));
+    const CCompiledRegex compiled = CompileRegex(expression, !matchCase);
+    if (!compiled.m_regex)
+        return false;
     try {
-        boost::regex regex;
-        regex.imbue(std::locale::classic());
-        regex.assign(expression, matchCase ? boost::regex::perl : boost::regex::perl | boost::regex::icase);
-        return boost::regex_search(searched.begin(), searched.end(), regex);
+        return boost::regex_search(searched.begin(), searched.end(), *compiled.m_regex);
     } catch (const std::exception&) {
         return false;
     }
 }
 
-// Expressions on which Boost 1.74 itself can loop for ever, with or
-// without required texts: a comment group after a possessive repeat
-// ("a*+(?#x)b", while compiling), and a backtracking verb next to an atomic
-// group, a possessive repeat, a negative look-around, recursion or a
-// subroutine call ("(?>(*ACCEPT))+", "(?!(*SKIP))x", "(*ACCEPT)++(?R)",
-// all searched in "ab").
+// Expressions on which Boost 1.74 itself can search for ever, with or
+// without required texts: a backtracking verb next to an atomic group, a
+// possessive repeat, a negative look-around, recursion or a subroutine
+// call ("(?>(*ACCEPT))+", "(?!(*SKIP))x", "(*ACCEPT)++(?R)", all searched
+// in "ab").
 bool BoostMayLoop(std::string_view expression)
 {
     const auto holds = [expression](std::string_view part) { return expression.find(part) != std::string_view::npos; };
-    if (holds("(?#"))
-        return true;
     if (!holds("(*"))
         return false;
     for (const std::string_view part : {"(?>", "(?!", "(?<!", "++", "*+", "?+", "}+"}) {
