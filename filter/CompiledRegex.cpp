@@ -173,9 +173,9 @@ private:
 
     // Just past the bracket expression whose "[" is at pos. A "]" right
     // after "[" or "[^" is a member; "[:..:]", "[=..=]" and "[....]" may
-    // hold one; the end of a range is a single member, so "[" there opens
-    // nothing but "[....]"; and "[[:<:]]" and "[[:>:]]" are word edges of
-    // their own. Where Boost would reject the text, the end of the text.
+    // hold one; and the end of a range is a single member, so "[" there
+    // opens nothing but "[....]". Where Boost would reject the text, the
+    // end of the text.
     std::size_t ClassEnd(std::size_t pos) const
     {
         std::size_t p = pos + 1;
@@ -187,14 +187,7 @@ private:
             const char c = m_text[p];
             if (c == ']' && p != first)
                 return p + 1;
-            if (c == '[' && AtAny(p + 1, ":=")) {
-                const std::size_t end = NamedEnd(p);
-                if (empty && end - p == 5 && AtAny(p + 2, "<>") && At(end, ']'))
-                    return end + 1;
-                p = end;
-            } else {
-                p = MemberEnd(p, empty);
-            }
+            p = c == '[' && AtAny(p + 1, ":=") ? NamedEnd(p) : MemberEnd(p, empty);
             empty = false;
         }
         return m_text.size();
