@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config python3
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libboost-regex-dev
+  libgmime-3.0-dev libicu-dev libxml2-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   xvfb xauth
   dovecot-core dovecot-pop3d
