@@ -8,6 +8,10 @@ CMailHeader::CMailHeader(int index, std::uint32_t sizeOctets, const CMessageText
       m_strCC(header.GetCC()),
       m_strFrom(header.GetFrom()),
       m_strSubject(header.GetSubject()),
+      m_strToDecoded(m_strTo),
+      m_strCCDecoded(m_strCC),
+      m_strFromDecoded(m_strFrom),
+      m_strSubjectDecoded(m_strSubject),
       m_nSizeKB(sizeOctets >> 10),
       m_date(ParseDateField(header.GetDate())),
       m_bHeaderRead(header.HasText())

@@ -24,6 +24,14 @@ public:
     std::string m_strCC;
     std::string m_strFrom;
     std::string m_strSubject;
+    // The same four fields as a reader sees them, in UTF-8.
+    std::string m_strToDecoded;
+    std::string m_strCCDecoded;
+    std::string m_strFromDecoded;
+    std::string m_strSubjectDecoded;
+    // The header's Content-Type and Content-Transfer-Encoding fields, as
+    // "Name: value" lines ending in CR LF: what reading the body needs.
+    std::string m_strMimeFields;
     CMessageText m_text;          // the whole message when bodies were fetched
     std::uint32_t m_nSizeKB = 0;  // LIST size in octets >> 10
     CDateTime m_date;
