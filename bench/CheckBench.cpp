@@ -37,6 +37,14 @@
 //       flags in the Maildir, which RETR sets and TOP leaves alone. (f),
 //       which does retrieve every message, shows both counts working.
 //
+// With BENCH_SHAPE=mime in the environment (bench/run_mime_bench.sh) the
+// mailbox is the MIME one (MimeSampleMailbox.h: base64 HTML, encoded
+// subjects and senders, charsets, attachments), the account filters it with
+// fifty rules that all read the body (MimeBenchRules.h), so that judging
+// decodes every message, and after (a), (b) and (c) only (f) runs, on that
+// mailbox with one large base64 HTML message after it; its peak size is
+// weighed against 40 MiB plus twice the largest message.
+//
 // The rules and lists select nothing, so no check deletes anything; every
 // round asserts that (no deletion-log line, no DELE, and STAT still gives
 // the mailbox it gave at the start). Each run happens in a child process of
@@ -49,6 +57,8 @@
 #include "bench/CheckBenchHome.h"
 #include "bench/CheckBenchRules.h"
 #include "bench/CheckNoteCounter.h"
+#include "bench/MimeBenchRules.h"
+#include "bench/MimeSampleMailbox.h"
 #include "bench/ChildMeasure.h"
 #include "bench/PlainFetch.h"
 #include "bench/Pop3SessionLog.h"
@@ -85,10 +95,19 @@ constexpr long kDefaultLargeOctets = 20L << 20;
 constexpr double kHeaderRatioTarget = 1.2;
 constexpr double kHeaderRssBaseMiB = 40.0;
 constexpr int kHeaderRoundsFactor = 3;
+constexpr double kMimeRssBaseMiB = 40.0;
+constexpr double kMimeRssLargestFactor = 2.0;
 constexpr int kSettleMilliseconds = 500;
 // Where the two accounts stand in the accounts database.
 constexpr std::size_t kFullAccount = 0;
 constexpr std::size_t kHeaderOnlyAccount = 1;
+
+// Whether the benchmark runs on the MIME mailbox (BENCH_SHAPE=mime).
+bool MimeShape()
+{
+    const char* shape = std::getenv("BENCH_SHAPE");
+    return shape != nullptr && std::string(shape) == "mime";
+}
 
 double ToMiB(long long octets)
 {
@@ -259,11 +278,15 @@ void PrintHeading(const CPrivateDovecot& dovecot, const MailboxFacts& mailbox, c
     std::printf("mailbox: %ld messages, %lld octets (%.1f MiB), %.1f KiB per message on average\n", mailbox.count,
                 mailbox.octets, mailbox.MiB(),
                 static_cast<double>(mailbox.octets) / 1024.0 / static_cast<double>(mailbox.count));
+    if (MimeShape())
+        std::printf("mailbox shape: MIME (multipart/alternative with base64 HTML, HTML only, ISO-8859-1, Windows-1252,\n"
+                    "         ISO-2022-JP, PDF attachments; encoded subjects and senders)\n");
     std::printf("account: %d active rules (Normal, Wildcards, Regular Expression; some Match Case; Is, Is not,\n"
                 "         Contains, Does not contain; FROM, TO with CC, SUBJECT, BODY; %d of them search the body\n"
                 "         of every message), black, white and filter lists on with %d entries; nothing selects\n"
                 "         a message; program folder %s\n",
-                home.GetRuleCount(), kRulesSearchingEveryBody, home.GetListEntryCount(), home.GetFolder().c_str());
+                home.GetRuleCount(), MimeShape() ? home.GetRuleCount() : kRulesSearchingEveryBody,
+                home.GetListEntryCount(), home.GetFolder().c_str());
     std::printf("(a) whole check: scheduler -> pool of 1 worker -> check job -> RunCheck, quiet, "
                 "memory message list\n");
     std::printf("(b) plain socket loop: USER, PASS, STAT, LIST, TOP n 0 + RETR n per message, QUIT\n");
@@ -331,8 +354,9 @@ void PrintResults(const Totals& totals, const MailboxFacts& mailbox, int rounds,
 RunResult SeedWithLargeMessage(const CPrivateDovecot& dovecot, int count, std::size_t average, std::size_t large)
 {
     RunResult result;
-    std::vector<std::string> messages = MakeSampleMailbox(count, average);
-    messages.push_back(MakeSampleMessage(count, large));
+    std::vector<std::string> messages =
+        MimeShape() ? MakeMimeSampleMailbox(count, average) : MakeSampleMailbox(count, average);
+    messages.push_back(MimeShape() ? MakeLargeMimeSampleMessage(count, large) : MakeSampleMessage(count, large));
     for (const auto& message : messages) {
         const auto lineEnds = std::count(message.begin(), message.end(), '\n');
         result.octets = std::max<std::int64_t>(result.octets, static_cast<std::int64_t>(message.size()) + lineEnds);
@@ -581,6 +605,54 @@ bool RunHeaderOnlyVariants(const std::string& stateDir, const CPrivateDovecot& d
     return true;
 }
 
+// On the MIME mailbox, after (a), (b) and (c): full-body checks (f) of the
+// mailbox with one large base64 HTML message after it, whose decoded text
+// is the largest a check holds.
+bool RunLargeMessageVariant(const std::string& stateDir, const CPrivateDovecot& dovecot, int rounds, int count,
+                            std::size_t average, std::size_t large, double peakA)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMilliseconds));
+    Measured seeded;
+    const auto seed = [&] { return SeedWithLargeMessage(dovecot, count, average, large); };
+    MailboxFacts mailbox;
+    std::string error;
+    if (!MeasureInChild(seed, kProgram, seeded))
+        return false;
+    if (!QueryMailboxSize(dovecot, mailbox.count, mailbox.octets, error)) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+        return false;
+    }
+    const long long largest = seeded.result.octets;
+    std::printf("\nLarge message: the mailbox seeded again with the same %ld messages and a base64 HTML one of "
+                "%.1f MiB after them (%lld octets, %.1f MiB in all)\n",
+                mailbox.count - 1, ToMiB(largest), mailbox.octets, mailbox.MiB());
+    std::printf("(f) full-body check: as (a)\n");
+    CPop3SessionLog log(stateDir);
+    HeaderTotals totals;
+    BodyRound warm;
+    if (!MeasureBodyRound(dovecot, log, mailbox, "after the warm-up full-body check", warm))
+        return false;
+    std::printf("warm-up (not counted): (f) %.3f s\n", warm.f.result.seconds);
+    for (int number = 1; number <= rounds; ++number) {
+        BodyRound round;
+        const std::string when = "after the full-body check of round " + std::to_string(number);
+        if (!MeasureBodyRound(dovecot, log, mailbox, when.c_str(), round))
+            return false;
+        totals.Add(round);
+        std::printf("full-body round %d/%d: (f) %.3f s, peak RSS %.1f MiB, Dovecot: RETR %ld\n", number, rounds,
+                    round.f.result.seconds, round.f.peakMiB, round.session.retr);
+        std::fflush(stdout);
+    }
+    const double limit = kMimeRssBaseMiB + kMimeRssLargestFactor * ToMiB(largest);
+    std::printf("\nresults over %d rounds of (f):\n", rounds);
+    std::printf("  median wall time (f): %.3f s, RETR %ld per check\n", Median(totals.timesF), totals.minRetrF);
+    std::printf("  peak RSS (f): %.1f MiB, %.1f MiB above (a)'s %.1f MiB without the large message  (target < "
+                "%.0f MiB + %.0f x largest message %.1f MiB = %.1f MiB: %s)\n",
+                totals.peakF, totals.peakF - peakA, peakA, kMimeRssBaseMiB, kMimeRssLargestFactor, ToMiB(largest),
+                limit, Verdict(totals.peakF < limit));
+    return true;
+}
+
 int Run(const std::string& stateDir, int rounds, int count, std::size_t average, std::size_t large)
 {
     CPrivateDovecot dovecot;
@@ -600,7 +672,7 @@ int Run(const std::string& stateDir, int rounds, int count, std::size_t average,
         return 1;
     }
     CCheckBenchHome home;
-    if (!CSocketApi::Init() || !home.Create(dovecot, error)) {
+    if (!CSocketApi::Init() || !home.Create(dovecot, error, MimeShape() ? MakeMimeBenchRules : nullptr)) {
         std::fprintf(stderr, "%s: %s\n", kProgram, error.empty() ? "sockets cannot be used" : error.c_str());
         return 1;
     }
@@ -630,6 +702,8 @@ int Run(const std::string& stateDir, int rounds, int count, std::size_t average,
     }
     PrintResults(totals, mailbox, rounds, home.GetRuleCount());
     std::fflush(stdout);
+    if (MimeShape())
+        return RunLargeMessageVariant(stateDir, dovecot, rounds, count, average, large, totals.peakA) ? 0 : 1;
     return RunHeaderOnlyVariants(stateDir, dovecot, home, rounds, count, average, large, totals.peakA) ? 0 : 1;
 }
 
@@ -654,7 +728,8 @@ int main(int argc, char** argv)
         std::size_t average = 0;
         if (!ReadSeedArguments(argc, argv, count, average))
             return Usage();
-        return SeedSampleMailbox(kProgram, stateDir, count, average);
+        return SeedSampleMailbox(kProgram, stateDir, count, average,
+                                 MimeShape() ? MakeMimeSampleMailbox : MakeSampleMailbox);
     }
     if (mode == "run" && argc <= 7) {
         const int rounds = argc > 3 ? std::atoi(argv[3]) : kDefaultRounds;

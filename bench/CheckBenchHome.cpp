@@ -52,7 +52,7 @@ CCheckBenchHome::~CCheckBenchHome()
     std::filesystem::remove_all(m_strFolder, ignored);
 }
 
-bool CCheckBenchHome::Create(const CPrivateDovecot& dovecot, std::string& error)
+bool CCheckBenchHome::Create(const CPrivateDovecot& dovecot, std::string& error, RuleMaker makeRules)
 {
     char pattern[] = "/tmp/zolvane-check-bench-home.XXXXXX";
     if (::mkdtemp(pattern) == nullptr) {
@@ -69,12 +69,12 @@ bool CCheckBenchHome::Create(const CPrivateDovecot& dovecot, std::string& error)
         return false;
     }
     SetProgramFolder(m_strFolder);
-    return WriteDatabases(dovecot, error);
+    return WriteDatabases(dovecot, makeRules == nullptr ? MakeCheckBenchRules : makeRules, error);
 }
 
 // A first start's settings (one zero-filled record), then the account as
 // "New Account" makes it: numbered from the settings, saved with the rules.
-bool CCheckBenchHome::WriteDatabases(const CPrivateDovecot& dovecot, std::string& error)
+bool CCheckBenchHome::WriteDatabases(const CPrivateDovecot& dovecot, RuleMaker makeRules, std::string& error)
 {
     CSettingsList settings;
     settings.push_back(std::make_unique<CSettingsRecord>());
@@ -83,7 +83,7 @@ bool CCheckBenchHome::WriteDatabases(const CPrivateDovecot& dovecot, std::string
     auto account = MakeAccount(settings, kAccountTitle, kAccountOptions, dovecot, error);
     if (!error.empty())
         return false;
-    CRuleList rules = MakeCheckBenchRules(*account);
+    CRuleList rules = makeRules(*account);
     m_nRules = static_cast<int>(rules.size());
     const std::uint32_t accountId = account->m_nAccountId;
     CAccountList accounts;

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "filter/MessageRule.h"
+
 #include <cstdint>
 #include <string>
 
 class CPrivateDovecot;
+struct CAccount;
 
 // A temporary program folder for the check benchmark, written the way the
 // desktop program writes its own: Data/ with the settings, accounts and
@@ -20,9 +23,12 @@ public:
     CCheckBenchHome(const CCheckBenchHome&) = delete;
     CCheckBenchHome& operator=(const CCheckBenchHome&) = delete;
 
+    // What makes the account's rules (MakeCheckBenchRules unless given).
+    using RuleMaker = CRuleList (*)(CAccount& account);
+
     // Makes the folder under /tmp and writes it; false with the reason in
     // error.
-    bool Create(const CPrivateDovecot& dovecot, std::string& error);
+    bool Create(const CPrivateDovecot& dovecot, std::string& error, RuleMaker makeRules = nullptr);
     // Adds a second account, "Benchmark mailbox, headers only", for the same
     // login, the way pressing "New Account" again would: numbered from the
     // settings, saved after the first with its own rules
@@ -43,7 +49,7 @@ public:
     int GetHeaderOnlyKeywordCount() const { return m_nHeaderOnlyKeywords; }
 
 private:
-    bool WriteDatabases(const CPrivateDovecot& dovecot, std::string& error);
+    bool WriteDatabases(const CPrivateDovecot& dovecot, RuleMaker makeRules, std::string& error);
     // Writes the account's three list files; entries counts what each kind
     // holds (black, white, keyword).
     bool WriteLists(std::uint32_t accountId, int (&entries)[3], std::string& error);

@@ -94,7 +94,8 @@ bool ReadSeedArguments(int argc, char** argv, int& count, std::size_t& averageOc
     return true;
 }
 
-int SeedSampleMailbox(const char* program, const std::string& stateDir, int count, std::size_t averageOctets)
+int SeedSampleMailbox(const char* program, const std::string& stateDir, int count, std::size_t averageOctets,
+                      MailboxMaker make)
 {
     CPrivateDovecot dovecot;
     std::string error;
@@ -102,7 +103,7 @@ int SeedSampleMailbox(const char* program, const std::string& stateDir, int coun
         std::fprintf(stderr, "%s: %s\n", program, error.c_str());
         return 1;
     }
-    const std::vector<std::string> messages = MakeSampleMailbox(count, averageOctets);
+    const std::vector<std::string> messages = make(count, averageOctets);
     std::size_t total = 0;
     for (const auto& message : messages)
         total += message.size();

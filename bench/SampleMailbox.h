@@ -17,11 +17,15 @@ inline constexpr std::size_t kSampleAverageOctets = 51200;
 std::string MakeSampleMessage(int index, std::size_t size);
 // count messages whose sizes spread from 80 % to 120 % of averageOctets.
 std::vector<std::string> MakeSampleMailbox(int count, std::size_t averageOctets);
+// What makes a mailbox of count messages of about averageOctets each.
+using MailboxMaker = std::vector<std::string> (*)(int count, std::size_t averageOctets);
+
 // Refills the mailbox of the private Dovecot whose state directory is
-// stateDir with MakeSampleMailbox(count, averageOctets) and says so on
-// standard output. Returns the exit status: 0, or 1 after a line on standard
-// error that starts with program.
-int SeedSampleMailbox(const char* program, const std::string& stateDir, int count, std::size_t averageOctets);
+// stateDir with make(count, averageOctets) (MakeSampleMailbox unless given)
+// and says so on standard output. Returns the exit status: 0, or 1 after a
+// line on standard error that starts with program.
+int SeedSampleMailbox(const char* program, const std::string& stateDir, int count, std::size_t averageOctets,
+                      MailboxMaker make = MakeSampleMailbox);
 // Reads the benchmarks' "PROGRAM seed STATE_DIR [COUNT [AVERAGE_OCTETS]]"
 // after its third word, with kSampleMessageCount and kSampleAverageOctets
 // where they are left out; false when there are more words, or the values
