@@ -80,3 +80,34 @@ TEST(MailHeader, EmptyHeaderGivesEmptyTextsAndAnInvalidDate)
     EXPECT_EQ(record.m_strSubject, "");
     EXPECT_FALSE(record.m_date.IsValid());
 }
+
+TEST(MailHeader, KeepsTheFieldsDecodedAndTheMimeFields)
+{
+    CMessageText header;
+    header.SetText("From: =?utf-8?q?J=C3=B6rg?= <j@x>\r\nTo: =?ISO-8859-1?Q?Ren=E9?= <r@x>\r\n"
+                   "Cc: \xC4nne <a@x>\r\nSubject: =?utf-8?B?R2V3aW5uc3BpZWw=?=\r\n"
+                   "Content-Type: text/plain;\r\n charset=\"iso-8859-1\"\r\n"
+                   "Content-Transfer-Encoding: quoted-printable\r\n\r\nbody");
+    const CMailHeader record(0, 100, header);
+    EXPECT_EQ(record.m_strFromDecoded, "Jörg <j@x>");
+    EXPECT_EQ(record.m_strToDecoded, "René <r@x>");
+    EXPECT_EQ(record.m_strCCDecoded, "Änne <a@x>");
+    EXPECT_EQ(record.m_strSubjectDecoded, "Gewinnspiel");
+    EXPECT_EQ(record.m_strSubject, "=?utf-8?B?R2V3aW5uc3BpZWw=?=");
+    EXPECT_EQ(record.m_strMimeFields,
+              "Content-Type: text/plain; charset=\"iso-8859-1\"\r\nContent-Transfer-Encoding: quoted-printable\r\n");
+}
+
+TEST(MailHeader, ReadsEightBitFieldsInTheDeclaredCharset)
+{
+    CMessageText header;
+    header.SetText("Subject: \xA4\xA4\xA4\xE5\r\nContent-Type: text/plain; charset=big5\r\n");
+    const CMailHeader record(0, 100, header);
+    EXPECT_EQ(record.m_strSubjectDecoded, "中文");
+    EXPECT_EQ(record.m_strMimeFields, "Content-Type: text/plain; charset=big5\r\n");
+
+    CMessageText plain;
+    plain.SetText("Subject: hi\r\n");
+    EXPECT_EQ(CMailHeader(0, 100, plain).m_strMimeFields, "");
+    EXPECT_EQ(CMailHeader(0, 100, plain).m_strSubjectDecoded, "hi");
+}
