@@ -1,5 +1,6 @@
 #include "filter/AddressLists.h"
 
+#include "filter/FoldCase.h"
 #include "filter/SearchText.h"
 
 #include "storage/Account.h"
@@ -91,4 +92,22 @@ bool ListContains(CSearchText& text, const CStringArray& list)
     return std::any_of(list.begin(), list.end(), [&text](const std::string& entry) {
         return !entry.empty() && text.Contains(entry, true);
     });
+}
+
+bool ListContains(CTextViews& text, const CStringArray& lowered, const CStringArray& folded)
+{
+    if (ListContains(text.Raw(), lowered))
+        return true;
+    if (&folded == &lowered && text.AreAlike())
+        return false;
+    return ListContains(text.Decoded(), folded);
+}
+
+CStringArray FoldList(const CStringArray& list)
+{
+    CStringArray folded;
+    folded.reserve(list.size());
+    for (const std::string& entry : list)
+        folded.push_back(FoldCase(entry));
+    return folded;
 }

@@ -2,6 +2,7 @@
 
 #include "filter/SearchText.h"
 #include "filter/TextFile.h"
+#include "filter/TextViews.h"
 
 #include <cstdint>
 #include <string>
@@ -40,3 +41,10 @@ bool ListContains(std::string_view text, const CStringArray& list);
 // The same on the lower-case copy of text, asked through the text so that
 // texts it scans for in one pass are not searched one by one.
 bool ListContains(CSearchText& text, const CStringArray& list);
+// The same on both views of a text: the raw one holding an entry of
+// lowered, or the decoded one's case folding holding an entry of folded
+// (FoldList of lowered). Given lowered itself as folded, where folding
+// changes no entry, alike views are read once.
+bool ListContains(CTextViews& text, const CStringArray& lowered, const CStringArray& folded);
+// The entries of list case folded (FoldCase), as the decoded texts are.
+CStringArray FoldList(const CStringArray& list);

@@ -14,6 +14,15 @@ std::optional<CTextCondition> CompileCondition(std::uint8_t op, std::uint32_t fl
     return CTextCondition(op, flags, GetRuleText(value));
 }
 
+// The list case folded; none where folding changes no entry.
+std::optional<CStringArray> FoldedList(const CStringArray& list)
+{
+    CStringArray folded = FoldList(list);
+    if (folded == list)
+        return std::nullopt;
+    return folded;
+}
+
 CCompiledRule Compile(const CMessageRule& rule)
 {
     CCompiledRule compiled;
@@ -43,6 +52,9 @@ void CFilterContext::LoadLists()
     load(kBlackList, m_blackList);
     load(kWhiteList, m_whiteList);
     load(kFilterList, m_filterList);
+    m_foldedBlackList = FoldedList(m_blackList);
+    m_foldedWhiteList = FoldedList(m_whiteList);
+    m_foldedFilterList = FoldedList(m_filterList);
     CollectBodyLiterals();
 }
 
@@ -72,6 +84,8 @@ void CFilterContext::CollectBodyLiterals()
     std::vector<CLiteralSet::CEntry> entries;
     for (const std::string& keyword : m_filterList)
         entries.emplace_back(keyword, true);
+    for (const std::string& keyword : GetFoldedFilterList())
+        entries.emplace_back(keyword, true);
     for (const CCompiledRule& compiled : m_compiled) {
         if (!compiled.m_body)
             continue;
@@ -90,6 +104,7 @@ void CFilterContext::CollectBodyLiterals()
         return numbers;
     };
     m_filterListLiterals = numbersOf(m_filterList, true);
+    m_foldedFilterListLiterals = numbersOf(GetFoldedFilterList(), true);
     for (CCompiledRule& compiled : m_compiled) {
         compiled.m_bodyLiterals.clear();
         if (compiled.m_body) {

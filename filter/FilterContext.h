@@ -57,14 +57,24 @@ public:
     const CStringArray& GetBlackList() const { return m_blackList; }
     const CStringArray& GetWhiteList() const { return m_whiteList; }
     const CStringArray& GetFilterList() const { return m_filterList; }
+    // The same lists case folded (FoldList), for the decoded texts; the
+    // list itself where folding changes none of its entries.
+    const CStringArray& GetFoldedBlackList() const { return m_foldedBlackList ? *m_foldedBlackList : m_blackList; }
+    const CStringArray& GetFoldedWhiteList() const { return m_foldedWhiteList ? *m_foldedWhiteList : m_whiteList; }
+    const CStringArray& GetFoldedFilterList() const
+    {
+        return m_foldedFilterList ? *m_foldedFilterList : m_filterList;
+    }
     const CRuleList& GetRules() const { return m_rules; }
     // The rules in the same order, with their compiled text conditions.
     const std::vector<CCompiledRule>& GetCompiledRules() const { return m_compiled; }
     // The plain texts that the filter list and the body conditions look
     // for in a body, for finding them all in one pass over it.
     const CLiteralSet& GetBodyLiterals() const { return m_bodyLiterals; }
-    // The numbers there of the filter list's entries.
+    // The numbers there of the filter list's entries, and of its folded
+    // entries.
     const std::vector<std::size_t>& GetFilterListLiterals() const { return m_filterListLiterals; }
+    const std::vector<std::size_t>& GetFoldedFilterListLiterals() const { return m_foldedFilterListLiterals; }
     const CDateTime& GetToday() const { return m_today; }
     bool IsCaching() const { return m_bCaching; }
     // False once the check is cancelled.
@@ -79,9 +89,13 @@ private:
     CStringArray m_blackList;
     CStringArray m_whiteList;
     CStringArray m_filterList;
+    std::optional<CStringArray> m_foldedBlackList; // none: the same as the list
+    std::optional<CStringArray> m_foldedWhiteList;
+    std::optional<CStringArray> m_foldedFilterList;
     CRuleList m_rules;
     std::vector<CCompiledRule> m_compiled;
     CLiteralSet m_bodyLiterals;
     std::vector<std::size_t> m_filterListLiterals;
+    std::vector<std::size_t> m_foldedFilterListLiterals;
     bool m_bCaching = true;
 };

@@ -39,6 +39,8 @@ public:
     // The number of a text taken, in the order taken; none when it was not.
     std::optional<std::size_t> Find(std::string_view literal, bool ignoreCase) const;
     std::size_t GetSize() const { return m_literals.size(); }
+    // Whether the text numbered number ignores case.
+    bool IgnoresCase(std::size_t number) const { return m_literals[number].ignoreCase; }
 
     // Which of the texts taken occur in text, by their numbers: the same as
     // ContainsText on the text (on its lower-case copy for a text that

@@ -1,6 +1,7 @@
 #include "filter/Pattern.h"
 
 #include "filter/CompiledRegex.h"
+#include "filter/FoldCase.h"
 #include "filter/RequiredLiterals.h"
 
 #include <algorithm>
@@ -26,8 +27,11 @@ CPattern::CPattern(const std::string& expression, bool ignoreCase)
     // same expression.
     CCompiledRegex compiled = CompileRegex(expression.c_str(), ignoreCase);
     m_regex = std::move(compiled.m_regex);
-    if (m_regex)
-        m_required = Required(compiled.m_text, ignoreCase);
+    if (!m_regex)
+        return;
+    m_text = std::move(compiled.m_text);
+    m_bAscii = IsAsciiText(m_text);
+    m_required = Required(m_text, ignoreCase);
 }
 
 CPattern::Result CPattern::Search(CSearchText& text) const
@@ -36,11 +40,20 @@ CPattern::Result CPattern::Search(CSearchText& text) const
         return Result::notFound;
     if (!m_regex)
         return Result::failed;
-    if (!HoldsRequiredText(text))
-        return Result::notFound;
-    // A plain text is found exactly where it occurs: no search needed.
-    if (m_required.m_bPlain)
-        return Result::found;
+    if (text.IsDecoded() && !(m_bAscii && text.IsAscii()))
+        return SearchUnicode(text);
+    return SearchBytes(text, true);
+}
+
+CPattern::Result CPattern::SearchBytes(CSearchText& text, bool prefilter) const
+{
+    if (prefilter) {
+        if (!HoldsRequiredText(text))
+            return Result::notFound;
+        // A plain text is found exactly where it occurs: no search needed.
+        if (m_required.m_bPlain)
+            return Result::found;
+    }
     const std::string_view searched = text.Get();
     try {
         const char* const begin = searched.data();
@@ -49,6 +62,27 @@ CPattern::Result CPattern::Search(CSearchText& text) const
         // Boost gives up on searches that would take too long.
         return Result::failed;
     }
+}
+
+CPattern::Result CPattern::SearchUnicode(CSearchText& text) const
+{
+    if (!m_unicode)
+        m_unicode.emplace(m_text, m_bIgnoreCase);
+    // The required texts of the byte reading hold for the characters only
+    // when the expression is ASCII; and a decoded text's lower-case copy
+    // is folded, which the byte search's do not match.
+    if (!m_unicode->IsCompiled())
+        return SearchBytes(text, false);
+    if (m_bAscii) {
+        if (!HoldsRequiredText(text))
+            return Result::notFound;
+        if (m_required.m_bPlain)
+            return Result::found;
+    }
+    const std::optional<bool> found = m_unicode->Search(text.Get());
+    if (!found)
+        return Result::failed;
+    return *found ? Result::found : Result::notFound;
 }
 
 bool CPattern::HoldsRequiredText(CSearchText& text) const

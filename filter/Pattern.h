@@ -2,6 +2,7 @@
 
 #include "filter/RequiredLiterals.h"
 #include "filter/SearchText.h"
+#include "filter/UnicodeRegex.h"
 
 #include <boost/regex.hpp>
 
@@ -15,6 +16,18 @@
 // Boost was given). A text without any of them is not
 // found without being searched, which is what a search would say, and an
 // expression of plain characters is found wherever its text occurs.
+//
+// A decoded text is searched with Unicode semantics (CUnicodeRegex, compiled
+// from the same text on first need), except one of ASCII only searched for
+// an expression of ASCII only, where characters and bytes are the same and
+// the byte search answers. The required texts are used there only when the
+// expression is ASCII: read byte by byte, an expression with other
+// characters could name bytes that no match needs ("ä?" would require the
+// first byte of "ä"). Where the Unicode reading does not compile what the
+// byte reading did, a decoded text gets the byte search.
+//
+// Not for use by two threads at once (the Unicode expression is made on
+// first need).
 class CPattern
 {
 public:
@@ -31,12 +44,20 @@ public:
     // lower case when case is ignored).
     const std::vector<std::string>& GetRequiredTexts() const { return m_required.m_anyOf; }
     bool IgnoresCase() const { return m_bIgnoreCase; }
+    // Whether the expression Boost was given holds only ASCII: then a
+    // decoded text of ASCII only is searched just as a raw one.
+    bool IsAscii() const { return m_bAscii; }
 
 private:
+    Result SearchBytes(CSearchText& text, bool prefilter) const;
+    Result SearchUnicode(CSearchText& text) const;
     bool HoldsRequiredText(CSearchText& text) const;
 
     bool m_bEmpty;
     bool m_bIgnoreCase;
+    bool m_bAscii = true;
     std::optional<boost::regex> m_regex;  // none: it does not compile
+    std::string m_text;                   // what Boost was given
     CRequiredLiterals m_required;         // lower case when case is ignored
+    mutable std::optional<CUnicodeRegex> m_unicode; // made on first need
 };

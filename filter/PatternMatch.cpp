@@ -3,12 +3,19 @@
 #include "filter/MessageRule.h"
 #include "filter/Pattern.h"
 #include "filter/TextCondition.h"
-
+#include "filter/TextViews.h"
 
 bool MatchText(const std::string& text, int op, std::uint32_t flags, std::string value)
 {
     CSearchText searched(text);
     return CTextCondition(op, flags, std::move(value)).Test(searched);
+}
+
+bool MatchTextViews(const std::string& raw, const std::string& decoded, int op, std::uint32_t flags,
+                    std::string value)
+{
+    CTextViews views(raw, decoded);
+    return CTextCondition(op, flags, std::move(value)).Test(views);
 }
 
 void PreparePattern(std::string& value, int op, std::uint32_t flags)
@@ -42,4 +49,16 @@ bool RegexSearch(const std::string& text, const std::string& expression, bool ig
 {
     CSearchText searched(text);
     return CPattern(expression, ignoreCase).Search(searched) == CPattern::Result::found;
+}
+
+bool RegexSearchViews(const std::string& raw, const std::string& decoded, const std::string& expression,
+                      bool ignoreCase)
+{
+    const CPattern pattern(expression, ignoreCase);
+    CTextViews views(raw, decoded);
+    if (pattern.Search(views.Raw()) == CPattern::Result::found)
+        return true;
+    if (pattern.IsAscii() && views.AreAlike())
+        return false;
+    return pattern.Search(views.Decoded()) == CPattern::Result::found;
 }

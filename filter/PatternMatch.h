@@ -19,6 +19,10 @@ inline constexpr std::string_view kPatternSpecialCharacters = "*?^$+.|(){}[]\\";
 // False for an empty text, for any other operator, and under every operator
 // when the expression cannot be searched.
 bool MatchText(const std::string& text, int op, std::uint32_t flags, std::string value);
+// The same on both views of a text (CTextCondition::Test): its raw bytes
+// and its decoded text, which an expression reads with Unicode semantics.
+bool MatchTextViews(const std::string& raw, const std::string& decoded, int op, std::uint32_t flags,
+                    std::string value);
 // Rewrites value in place into the expression MatchText searches: as typed
 // for COND_REGEX; otherwise escaped (EscapePattern) and, for "Is" and
 // "Is not", anchored as ^...$.
@@ -30,3 +34,7 @@ std::string EscapePattern(const std::string& value, bool wildcards);
 // first NUL; "^" and "$" also match at line breaks. False for an empty
 // expression, one that does not compile, or a search that gives up.
 bool RegexSearch(const std::string& text, const std::string& expression, bool ignoreCase);
+// The same on both views of a text: true when expression is found in the
+// raw text or, with Unicode semantics, in the decoded one.
+bool RegexSearchViews(const std::string& raw, const std::string& decoded, const std::string& expression,
+                      bool ignoreCase);

@@ -1,5 +1,6 @@
 #include "filter/SearchText.h"
 
+#include "filter/FoldCase.h"
 #include "filter/LiteralSet.h"
 
 #include <cstdint>
@@ -13,17 +14,35 @@ constexpr std::uint64_t kHighBits = 0x80 * kEachByte;
 
 } // namespace
 
-CSearchText::CSearchText(std::string_view text) : m_text(text), m_bEmpty(text.empty())
+CSearchText::CSearchText(std::string_view text, ETextView view)
+    : m_text(text), m_bEmpty(text.empty()), m_view(view)
 {
     const void* const nul = std::memchr(text.data(), '\0', text.size());
     if (nul != nullptr)
         m_text = text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
+    if (!IsDecoded())
+        return;
+    // The Unicode searches read characters, which must be well-formed.
+    m_ascii = IsAsciiText(m_text);
+    if (*m_ascii)
+        return;
+    if (std::optional<std::string> repaired = RepairUtf8(m_text)) {
+        m_repaired = std::make_unique<std::string>(std::move(*repaired));
+        m_text = *m_repaired;
+    }
+}
+
+bool CSearchText::IsAscii()
+{
+    if (!m_ascii)
+        m_ascii = IsAsciiText(m_text);
+    return *m_ascii;
 }
 
 std::string_view CSearchText::GetLower()
 {
     if (!m_lower)
-        m_lower = LowerAscii(m_text);
+        m_lower = IsDecoded() ? FoldCase(m_text) : LowerAscii(m_text);
     return *m_lower;
 }
 
@@ -32,6 +51,7 @@ void CSearchText::SetLiterals(const CLiteralSet* literals, std::vector<bool> wan
     m_pLiterals = literals;
     m_wanted = std::move(wanted);
     m_found.reset();
+    m_foundFolded.reset();
 }
 
 bool CSearchText::Contains(std::string_view part, bool ignoreCase)
@@ -40,11 +60,24 @@ bool CSearchText::Contains(std::string_view part, bool ignoreCase)
         m_pLiterals != nullptr ? m_pLiterals->Find(part, ignoreCase) : std::nullopt;
     if (!number || (!m_wanted.empty() && !m_wanted[*number]))
         return ContainsText(ignoreCase ? GetLower() : Get(), part);
-    if (!m_found) {
+    std::optional<std::vector<bool>>& found = IsDecoded() && ignoreCase ? m_foundFolded : m_found;
+    if (!found)
+        found = ScanLiterals(ignoreCase);
+    return (*found)[*number];
+}
+
+std::vector<bool> CSearchText::ScanLiterals(bool ignoreCase)
+{
+    if (!IsDecoded()) {
         const std::vector<bool>* wanted = m_wanted.empty() ? nullptr : &m_wanted;
-        m_found = m_pLiterals->Scan(m_text, CLiteralSet::EScanMethod::automatic, wanted);
+        return m_pLiterals->Scan(m_text, CLiteralSet::EScanMethod::automatic, wanted);
     }
-    return (*m_found)[*number];
+    // The literals that ignore case are looked for in the folded copy, the
+    // others in the text itself.
+    std::vector<bool> wanted(m_pLiterals->GetSize());
+    for (std::size_t number = 0; number < wanted.size(); ++number)
+        wanted[number] = (m_wanted.empty() || m_wanted[number]) && m_pLiterals->IgnoresCase(number) == ignoreCase;
+    return m_pLiterals->Scan(ignoreCase ? GetLower() : Get(), CLiteralSet::EScanMethod::automatic, &wanted);
 }
 
 std::string LowerAscii(std::string_view text)

@@ -32,6 +32,31 @@ bool CTextCondition::Test(CSearchText& text) const
     // operator holds: one mistyped expression must not select every message.
     if (result == CPattern::Result::failed)
         return false;
-    const bool found = result == CPattern::Result::found;
+    return Holds(result == CPattern::Result::found);
+}
+
+bool CTextCondition::Test(CTextViews& views) const
+{
+    if (!IsTextOperator(m_nOp))
+        return false;
+    // Alike views of ASCII are searched alike by an ASCII expression.
+    const bool readDecoded = !(m_pattern.IsAscii() && views.AreAlike());
+    bool searched = false;
+    bool failed = false;
+    for (CSearchText* text : {&views.Raw(), readDecoded ? &views.Decoded() : nullptr}) {
+        if (text == nullptr || text->IsEmpty())
+            continue;
+        const CPattern::Result result = m_pattern.Search(*text);
+        if (result == CPattern::Result::found)
+            return Holds(true);
+        searched = true;
+        failed = failed || result == CPattern::Result::failed;
+    }
+    // As for one text: a failed search lets no operator hold.
+    return searched && !failed && Holds(false);
+}
+
+bool CTextCondition::Holds(bool found) const
+{
     return m_nOp == OP_IS || m_nOp == OP_CONTAINS ? found : !found;
 }

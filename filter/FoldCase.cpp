@@ -1,0 +1,116 @@
+#include "filter/FoldCase.h"
+
+#include "filter/SearchText.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+// The most bytes one UTF-8 sequence has.
+constexpr std::size_t kMaxSequence = 4;
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD"; // U+FFFD
+
+// Where the first byte from pos on that is not ASCII is; text.size() when
+// there is none.
+std::size_t NextNonAscii(std::string_view text, std::size_t pos)
+{
+    for (; pos + sizeof(std::uint64_t) <= text.size(); pos += sizeof(std::uint64_t)) {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, text.data() + pos, sizeof bytes);
+        if ((bytes & kHighBits) != 0)
+            break;
+    }
+    while (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80)
+        ++pos;
+    return pos;
+}
+
+// The character whose sequence starts at pos (negative when the bytes
+// there are ill-formed) and the bytes it takes: all of a well-formed
+// sequence, else the ill-formed part that ICU reads as one.
+struct Sequence
+{
+    UChar32 character;
+    std::size_t length;
+};
+
+Sequence ReadSequence(std::string_view text, std::size_t pos)
+{
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data() + pos);
+    const auto available = static_cast<std::int32_t>(std::min(kMaxSequence, text.size() - pos));
+    std::int32_t length = 0;
+    UChar32 character = 0;
+    U8_NEXT(bytes, length, available, character);
+    return {character, static_cast<std::size_t>(length)};
+}
+
+void AppendCharacter(std::string& out, UChar32 character)
+{
+    std::uint8_t bytes[kMaxSequence];
+    std::int32_t length = 0;
+    U8_APPEND_UNSAFE(bytes, length, character);
+    out.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
+}
+
+} // namespace
+
+std::string FoldCase(std::string_view utf8)
+{
+    // The ASCII letters fold to the small ones; most texts have nothing else.
+    std::string lower = LowerAscii(utf8);
+    std::size_t pos = NextNonAscii(utf8, 0);
+    if (pos == utf8.size())
+        return lower;
+    std::string folded;
+    folded.reserve(utf8.size());
+    folded.append(lower, 0, pos);
+    while (pos < utf8.size()) {
+        const Sequence sequence = ReadSequence(utf8, pos);
+        const UChar32 fold = sequence.character < 0 ? sequence.character
+                                                    : u_foldCase(sequence.character, U_FOLD_CASE_DEFAULT);
+        if (fold == sequence.character)
+            folded.append(utf8.substr(pos, sequence.length));
+        else
+            AppendCharacter(folded, fold);
+        pos += sequence.length;
+        const std::size_t next = NextNonAscii(utf8, pos);
+        folded.append(lower, pos, next - pos);
+        pos = next;
+    }
+    return folded;
+}
+
+bool IsAsciiText(std::string_view text)
+{
+    return NextNonAscii(text, 0) == text.size();
+}
+
+std::optional<std::string> RepairUtf8(std::string_view text)
+{
+    std::optional<std::string> repaired;
+    std::size_t copied = 0; // text before this is in repaired
+    for (std::size_t pos = NextNonAscii(text, 0); pos < text.size(); pos = NextNonAscii(text, pos)) {
+        const Sequence sequence = ReadSequence(text, pos);
+        if (sequence.character >= 0) {
+            pos += sequence.length;
+            continue;
+        }
+        if (!repaired) {
+            repaired.emplace();
+            repaired->reserve(text.size() + kReplacement.size());
+        }
+        repaired->append(text.substr(copied, pos - copied));
+        repaired->append(kReplacement);
+        pos += sequence.length;
+        copied = pos;
+    }
+    if (repaired)
+        repaired->append(text.substr(copied));
+    return repaired;
+}

@@ -1,0 +1,57 @@
+#include "filter/UnicodeRegex.h"
+
+#include <boost/regex/icu.hpp>
+#include <unicode/uchar.h>
+
+#include <exception>
+
+namespace {
+
+// ICU's regex traits with case ignored the way FoldCase folds: each
+// character's simple case folding instead of its lower case, so that "ς"
+// meets "σ" and the long s meets "s".
+class CFoldCaseTraits : public boost::icu_regex_traits
+{
+public:
+    char_type translate(char_type c) const { return c; }
+    char_type translate_nocase(char_type c) const { return u_foldCase(c, U_FOLD_CASE_DEFAULT); }
+    char_type translate(char_type c, bool icase) const { return icase ? translate_nocase(c) : translate(c); }
+};
+
+using CCharacters = boost::u8_to_u32_iterator<const char*, UChar32>;
+
+} // namespace
+
+class CUnicodeRegex::CCompiled : public boost::basic_regex<UChar32, CFoldCaseTraits>
+{
+public:
+    using basic_regex::basic_regex;
+};
+
+CUnicodeRegex::CUnicodeRegex(const std::string& text, bool ignoreCase)
+{
+    const boost::regex_constants::syntax_option_type options =
+        ignoreCase ? boost::regex::perl | boost::regex::icase : boost::regex::perl;
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    try {
+        m_regex = std::make_shared<const CCompiled>(CCharacters(begin, begin, end), CCharacters(end, begin, end),
+                                                    options);
+    } catch (const std::exception&) {
+        // Boost rejects the expression, or its text is not UTF-8.
+    }
+}
+
+std::optional<bool> CUnicodeRegex::Search(std::string_view text) const
+{
+    if (!m_regex)
+        return std::nullopt;
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    try {
+        return boost::regex_search(CCharacters(begin, begin, end), CCharacters(end, begin, end), *m_regex);
+    } catch (const std::exception&) {
+        // Boost gives up on searches that would take too long.
+        return std::nullopt;
+    }
+}

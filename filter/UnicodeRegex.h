@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// An expression searched with Unicode semantics on UTF-8 text (the decoded
+// texts of a message): Boost.Regex over the text's characters, with ICU's
+// character classes, so that "." matches one character, "\w" any letter or
+// digit, and "^" and "$" match at line breaks. Ignoring case compares the
+// simple case foldings of the characters (FoldCase): "Σ", "σ" and "ς" are
+// one letter, and so are "K", "k" and the Kelvin sign.
+class CUnicodeRegex
+{
+public:
+    // Compiles the UTF-8 text of an expression in Perl syntax, the text
+    // CompileRegex gave Boost for the byte search. IsCompiled is false when
+    // it does not compile (ill-formed UTF-8 among others).
+    CUnicodeRegex(const std::string& text, bool ignoreCase);
+
+    bool IsCompiled() const { return m_regex != nullptr; }
+    // Whether the expression is found in text, which must be well-formed
+    // UTF-8; none when it did not compile or the search gives up (too
+    // complex, or ill-formed text after all).
+    std::optional<bool> Search(std::string_view text) const;
+
+private:
+    class CCompiled;
+    std::shared_ptr<const CCompiled> m_regex; // null: it does not compile
+};
