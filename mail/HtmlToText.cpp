@@ -4,17 +4,17 @@
 #include "mail/Utf8Text.h"
 
 #include <libxml/HTMLparser.h>
-#include <libxml/tree.h>
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <string_view>
 
 namespace {
 
 constexpr std::string_view kLineBreak = "\r\n";
 constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
+// How much of the document the parser is given at a time.
+constexpr std::size_t kChunkBytes = 1u << 20;
 
 // Elements whose content a reader never sees.
 constexpr std::array<std::string_view, 5> kHidden{"head", "script", "style", "template", "title"};
@@ -27,12 +27,8 @@ constexpr std::array<std::string_view, 37> kBlocks{
 // Elements that part words on one line (table cells).
 constexpr std::array<std::string_view, 2> kCells{"td", "th"};
 
-template <std::size_t N>
-bool IsOneOf(const xmlNode* node, const std::array<std::string_view, N>& names)
+bool IsOneOf(std::string_view name, const auto& names)
 {
-    if (node->name == nullptr)
-        return false;
-    const std::string_view name(reinterpret_cast<const char*>(node->name));
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
@@ -49,6 +45,8 @@ class CTextCollector
 public:
     void AddText(std::string_view text)
     {
+        if (m_nHidden > 0)
+            return;
         std::size_t at = 0;
         while (at < text.size()) {
             if (IsBlank(text[at])) {
@@ -66,15 +64,33 @@ public:
             ++at;
         }
     }
-    // A block edge: what follows starts a new line.
-    void AddBlockEdge() { m_nBreaks = std::max(m_nBreaks, 1); }
-    // <br>: a line break of its own (two in a row leave an empty line).
-    void AddLineBreak() { ++m_nBreaks; }
-    // A table cell edge: words on either side stay apart.
-    void AddWordEdge() { m_bSpace = true; }
+    void Open(std::string_view name)
+    {
+        if (IsOneOf(name, kHidden))
+            ++m_nHidden;
+        else if (name == "br")
+            ++m_nBreaks; // a line break of its own: two in a row leave an empty line
+        else
+            MarkEdge(name);
+    }
+    void Close(std::string_view name)
+    {
+        if (IsOneOf(name, kHidden))
+            m_nHidden = m_nHidden > 0 ? m_nHidden - 1 : 0;
+        else
+            MarkEdge(name);
+    }
     std::string Take() { return std::move(m_text); }
 
 private:
+    // A block edge starts a new line; a table cell edge keeps words apart.
+    void MarkEdge(std::string_view name)
+    {
+        if (IsOneOf(name, kBlocks))
+            m_nBreaks = std::max(m_nBreaks, 1);
+        else if (IsOneOf(name, kCells))
+            m_bSpace = true;
+    }
     void FlushPending()
     {
         if (!m_text.empty()) {
@@ -89,64 +105,47 @@ private:
 
     std::string m_text;
     int m_nBreaks = 0;
+    int m_nHidden = 0; // open elements whose content is not seen
     bool m_bSpace = false;
 };
 
-void Enter(const xmlNode* node, CTextCollector& text)
+CTextCollector& CollectorOf(void* context)
 {
-    if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
-        if (node->content != nullptr)
-            text.AddText(reinterpret_cast<const char*>(node->content));
-        return;
-    }
-    if (node->type != XML_ELEMENT_NODE)
-        return;
-    if (xmlStrcmp(node->name, BAD_CAST "br") == 0)
-        text.AddLineBreak();
-    else if (IsOneOf(node, kBlocks))
-        text.AddBlockEdge();
-    else if (IsOneOf(node, kCells))
-        text.AddWordEdge();
+    return *static_cast<CTextCollector*>(context);
 }
 
-void Leave(const xmlNode* node, CTextCollector& text)
+std::string_view NameOf(const xmlChar* name)
 {
-    if (node->type != XML_ELEMENT_NODE)
-        return;
-    if (IsOneOf(node, kBlocks))
-        text.AddBlockEdge();
-    else if (IsOneOf(node, kCells))
-        text.AddWordEdge();
+    return name != nullptr ? reinterpret_cast<const char*>(name) : "";
 }
 
-bool Descends(const xmlNode* node)
+void OnStartElement(void* context, const xmlChar* name, const xmlChar** /*attributes*/)
 {
-    return node->type == XML_ELEMENT_NODE && node->children != nullptr && !IsOneOf(node, kHidden);
+    CollectorOf(context).Open(NameOf(name));
 }
 
-// Walks the tree in document order without recursion: down to the first
-// child, else on to the next sibling, else back up.
-std::string VisibleText(const xmlNode* root)
+void OnEndElement(void* context, const xmlChar* name)
 {
-    CTextCollector text;
-    const xmlNode* node = root;
-    while (node != nullptr) {
-        Enter(node, text);
-        if (Descends(node)) {
-            node = node->children;
-            continue;
-        }
-        Leave(node, text);
-        while (node != nullptr && node->next == nullptr) {
-            node = node->parent;
-            if (node == nullptr || node->type == XML_DOCUMENT_NODE || node->type == XML_HTML_DOCUMENT_NODE)
-                return text.Take();
-            Leave(node, text);
-        }
-        if (node != nullptr)
-            node = node->next;
-    }
-    return text.Take();
+    CollectorOf(context).Close(NameOf(name));
+}
+
+void OnCharacters(void* context, const xmlChar* text, int length)
+{
+    CollectorOf(context).AddText(std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length)));
+}
+
+// The parser's events, not a tree: the text is collected as the parser goes,
+// so memory follows the text and not the number of elements. Comments have
+// no handler and are passed over; script and style content comes as
+// characters inside hidden elements.
+htmlSAXHandler TextEvents()
+{
+    htmlSAXHandler events{};
+    events.startElement = OnStartElement;
+    events.endElement = OnEndElement;
+    events.characters = OnCharacters;
+    events.ignorableWhitespace = OnCharacters;
+    return events;
 }
 
 } // namespace
@@ -156,16 +155,25 @@ std::string CHtmlToText::Convert(std::string_view utf8Html)
     if (utf8Html.empty())
         return {};
     CMimeLibrary::EnsureReady();
-    const int length = static_cast<int>(std::min<std::size_t>(utf8Html.size(), INT_MAX));
-    // XML_PARSE_HUGE lifts the 10 MB limit on one text node.
-    const int options =
-        HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET | XML_PARSE_HUGE;
-    htmlDocPtr document = htmlReadMemory(utf8Html.data(), length, nullptr, "UTF-8", options);
-    if (document == nullptr)
+    CTextCollector text;
+    htmlSAXHandler events = TextEvents();
+    htmlParserCtxtPtr parser = htmlCreatePushParserCtxt(&events, &text, nullptr, 0, nullptr, XML_CHAR_ENCODING_UTF8);
+    if (parser == nullptr)
         return {};
-    std::string text = VisibleText(xmlDocGetRootElement(document));
-    xmlFreeDoc(document);
-    if (!CUtf8Text::IsValid(text))
-        text = CUtf8Text::Repaired(text);
-    return text;
+    // The text is UTF-8 whatever a <meta> says; XML_PARSE_HUGE lifts the
+    // 10 MB limit on one run of text.
+    htmlCtxtUseOptions(parser, HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET |
+                                   HTML_PARSE_IGNORE_ENC | XML_PARSE_HUGE);
+    std::size_t at = 0;
+    while (at < utf8Html.size()) {
+        const std::size_t chunk = std::min(utf8Html.size() - at, kChunkBytes);
+        htmlParseChunk(parser, utf8Html.data() + at, static_cast<int>(chunk), 0);
+        at += chunk;
+    }
+    htmlParseChunk(parser, nullptr, 0, 1);
+    htmlFreeParserCtxt(parser);
+    std::string result = text.Take();
+    if (!CUtf8Text::IsValid(result))
+        result = CUtf8Text::Repaired(result);
+    return result;
 }

@@ -7,8 +7,8 @@
 class CHtmlToText
 {
 public:
-    // utf8Html parsed with libxml2's forgiving HTML parser and reduced to
-    // its visible text: tags dropped; comments and the content of <head>
+    // utf8Html read by libxml2's forgiving HTML parser (its events, no
+    // tree, so memory follows the text) and reduced to its visible text: tags dropped; comments and the content of <head>
     // (its <title> too, which a mail reader does not show), <style>,
     // <script> and <template> dropped; entities decoded; each run of blanks
     // (no-break spaces among them) one space; block elements (p, div, br,

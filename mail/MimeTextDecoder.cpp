@@ -17,6 +17,16 @@ namespace {
 constexpr std::string_view kPartSeparator = "\r\n";
 // The stack the decoding thread has besides room for the message itself.
 constexpr std::size_t kBaseStackBytes = 16u << 20;
+// GMime builds an object of one to two kilobytes for every part, header
+// line and parameter it reads: a body is parsed no further than these many
+// would-be boundary lines, header lines and header bytes (far more than
+// real mail has), so that made-up structure cannot take memory without end.
+constexpr std::size_t kMaxDelimiterLines = 5000;
+constexpr std::size_t kMaxHeaderLines = 20000;
+constexpr std::size_t kMaxHeaderBytes = 1u << 20;
+// The longest Content-Type or Content-Transfer-Encoding value read from the
+// top-level header.
+constexpr std::size_t kMaxFieldBytes = 8192;
 
 // The body as a GMime memory stream over the caller's bytes, not a copy:
 // the byte array borrows the bytes and gives them back before it is freed,
@@ -49,16 +59,108 @@ private:
     GByteArray* m_array;
 };
 
-// The header part ending in one line break, then the blank line.
-std::string HeaderWithBlankLine(std::string_view headerPart)
+bool IsBlank(char c)
 {
-    while (!headerPart.empty() && (headerPart.back() == '\r' || headerPart.back() == '\n'))
-        headerPart.remove_suffix(1);
-    std::string header(headerPart);
-    if (!header.empty())
-        header += "\r\n";
-    header += "\r\n";
-    return header;
+    return c == ' ' || c == '\t';
+}
+
+// A line without its line break.
+std::string_view LineAt(std::string_view text, std::size_t at, std::size_t& next)
+{
+    const std::size_t end = text.find('\n', at);
+    next = end == std::string_view::npos ? text.size() : end + 1;
+    std::string_view line = text.substr(at, next - at);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.remove_suffix(1);
+    return line;
+}
+
+bool IsFieldNamed(std::string_view line, std::string_view name)
+{
+    return line.size() > name.size() && line[name.size()] == ':' &&
+           g_ascii_strncasecmp(line.data(), name.data(), name.size()) == 0;
+}
+
+// The first field called name, unfolded, as a header line; "" when the
+// header has none.
+std::string FieldLine(std::string_view header, std::string_view name)
+{
+    std::string value;
+    bool inField = false;
+    std::size_t next = 0;
+    for (std::size_t at = 0; at < header.size(); at = next) {
+        const std::string_view line = LineAt(header, at, next);
+        if (inField && !line.empty() && IsBlank(line[0])) {
+            value.append(" ").append(line);
+            continue;
+        }
+        if (inField)
+            break;
+        if (IsFieldNamed(line, name)) {
+            inField = true;
+            value = line.substr(name.size() + 1);
+        }
+    }
+    if (!inField)
+        return {};
+    return std::string(name) + ":" + value.substr(0, kMaxFieldBytes) + "\r\n";
+}
+
+// What GMime reads of the top-level header: its Content-Type and
+// Content-Transfer-Encoding, then the blank line.
+std::string MimeHeader(std::string_view headerPart)
+{
+    return FieldLine(headerPart, "Content-Type") + FieldLine(headerPart, "Content-Transfer-Encoding") + "\r\n";
+}
+
+// Whether the body of a message with this header has parts of its own.
+bool IsComposite(const std::string& mimeHeader)
+{
+    const std::size_t colon = mimeHeader.find(':');
+    const std::size_t end = mimeHeader.find("\r\n");
+    if (colon == std::string::npos || colon > end || mimeHeader.compare(0, colon, "Content-Type") != 0)
+        return false;
+    GMimeContentType* type = g_mime_content_type_parse(nullptr, mimeHeader.substr(colon + 1, end - colon - 1).c_str());
+    const bool composite = g_mime_content_type_is_type(type, "multipart", "*") || g_mime_content_type_is_type(type, "message", "*");
+    g_object_unref(type);
+    return composite;
+}
+
+bool LooksLikeField(std::string_view line)
+{
+    const std::size_t colon = line.find(':');
+    return colon != std::string_view::npos && colon > 0 &&
+           std::all_of(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(colon),
+                       [](char c) { return c > ' ' && c < 127; });
+}
+
+// How much of a composite body GMime is given: all of it, or up to the line
+// where the would-be structure (lines starting with "--", and the lines of
+// header blocks after them or after another header block) passes a limit.
+std::size_t ParsedLength(std::string_view body)
+{
+    std::size_t delimiters = 0;
+    std::size_t headerLines = 0;
+    std::size_t headerBytes = 0;
+    bool inHeader = true;
+    std::size_t next = 0;
+    for (std::size_t at = 0; at < body.size(); at = next) {
+        const std::string_view line = LineAt(body, at, next);
+        if (line.substr(0, 2) == "--") {
+            ++delimiters;
+            inHeader = true;
+        } else if (inHeader && line.empty()) {
+            // An attached message's header follows its part's header.
+            std::size_t afterPeek = 0;
+            inHeader = LooksLikeField(LineAt(body, next, afterPeek));
+        } else if (inHeader) {
+            ++headerLines;
+            headerBytes += line.size();
+        }
+        if (delimiters > kMaxDelimiterLines || headerLines > kMaxHeaderLines || headerBytes > kMaxHeaderBytes)
+            return at;
+    }
+    return body.size();
 }
 
 // The whole message as one stream: the header copied, the body borrowed.
@@ -146,8 +248,8 @@ std::string TextOfParts(GMimeObject* top)
 
 std::string DecodeHere(std::string_view headerPart, std::string_view body)
 {
-    const std::string header = HeaderWithBlankLine(headerPart);
-    const CBorrowedBytes borrowed(body);
+    const std::string header = MimeHeader(headerPart);
+    const CBorrowedBytes borrowed(IsComposite(header) ? body.substr(0, ParsedLength(body)) : body);
     GMimeStream* stream = NewMessageStream(header, borrowed);
     GMimeMessage* message = ParseMessage(stream);
     std::string text;

@@ -20,7 +20,9 @@ public:
     // encoding taken as it is), turned from its charset into UTF-8
     // (CTextCharset) and HTML reduced to its text (CHtmlToText). Other
     // parts are skipped; a body that is not MIME is one text/plain part.
-    // Never fails: what cannot be decoded is left out, and the result is
-    // well-formed UTF-8 ("" when there is no text).
+    // Made-up structure is parsed only so far (thousands of parts or tens
+    // of thousands of header lines). Never fails: what cannot be decoded
+    // is left out, and the result is well-formed UTF-8 ("" when there is
+    // no text). Safe on several threads at once.
     static std::string Decode(std::string_view headerPart, std::string_view body);
 };

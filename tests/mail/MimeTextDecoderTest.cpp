@@ -203,14 +203,18 @@ TEST(MimeTextDecoder, TwentyMegabytesOnOneLine)
 TEST(MimeTextDecoder, HostileHeadersOfAttachedMessages)
 {
     // GMime copies an encoded word's charset name and an RFC 2231 charset
-    // onto the stack: megabytes of either in an attached message.
-    const std::string longName(4u << 20, 'c');
+    // onto the stack: long ones in an attached message and in the top-level
+    // Content-Type.
+    const std::string longName(300u << 10, 'c');
     const std::string attached = "--outer\r\nContent-Type: message/rfc822\r\n\r\nSubject: =?" + longName +
                                  "?q?x?=\r\nFrom: =?" + longName + "?b?eA==?= <a@b>\r\n"
                                  "Content-Type: text/plain; name*=" + longName + "'en'x.txt\r\n\r\ninner\r\n--outer--\r\n";
     std::string text;
     OnEightMegabyteStack([&] { text = CMimeTextDecoder::Decode(kMultipartMixed, attached); });
     EXPECT_EQ(text, "inner");
+    const std::string header = "Content-Type: text/plain; charset=utf-8; name*=" + std::string(8u << 20, 'c') + "'en'x";
+    OnEightMegabyteStack([&] { text = CMimeTextDecoder::Decode(header, "plain"); });
+    EXPECT_EQ(text, "plain");
 }
 
 TEST(MimeTextDecoder, ResultIsAlwaysValidUtf8)
@@ -220,4 +224,28 @@ TEST(MimeTextDecoder, ResultIsAlwaysValidUtf8)
         EXPECT_TRUE(CUtf8Text::IsValid(CMimeTextDecoder::Decode("", body)));
         EXPECT_TRUE(CUtf8Text::IsValid(CMimeTextDecoder::Decode("Content-Type: text/html; charset=utf-8", body)));
     }
+}
+
+TEST(MimeTextDecoder, MadeUpStructureIsParsedOnlySoFar)
+{
+    // Hundreds of thousands of empty parts or header lines: the text before
+    // them is read, the rest is not parsed (GMime builds an object for each).
+    const std::string first = "--b\r\n" + TextPart("utf-8", "8bit", "first") + "\r\n";
+    std::string parts;
+    while (parts.size() < (2u << 20))
+        parts += "--b\r\n\r\n";
+    EXPECT_EQ(CMimeTextDecoder::Decode("Content-Type: multipart/mixed; boundary=b", first + parts + first), "first");
+    std::string headers = "--b\r\n";
+    while (headers.size() < (2u << 20))
+        headers += "X-A: b\r\n";
+    EXPECT_EQ(CMimeTextDecoder::Decode("Content-Type: multipart/mixed; boundary=b", first + headers + "\r\nx\r\n"),
+              "first");
+    // A plain text body with as many such lines is one part, read whole.
+    EXPECT_EQ(CMimeTextDecoder::Decode("Content-Type: text/plain", parts).size(), parts.size());
+    // Only the Content-* fields of a long top-level header are read.
+    std::string header;
+    while (header.size() < (2u << 20))
+        header += "Received: from x\r\n";
+    header += "Content-Type: text/plain;\r\n charset=iso-8859-1\r\nContent-Transfer-Encoding: quoted-printable";
+    EXPECT_EQ(CMimeTextDecoder::Decode(header, "caf=E9"), "café");
 }
