@@ -1,5 +1,6 @@
 #include "engine/AccountCheck.h"
 
+#include "engine/LookAheadJudge.h"
 #include "engine/MessageListFill.h"
 #include "engine/NoteAction.h"
 #include "filter/FilterContext.h"
@@ -41,12 +42,13 @@ std::string ShownError(const std::string& error)
     return ShowableText(error, kReplyTextLimit);
 }
 
-// A message's fields as a log line shows them, after its first words.
+// A message's fields as a log line shows them, after its first words: as a
+// reader sees them (decoded, UTF-8).
 std::string LogLine(const char* lead, const CMailHeader& header, const std::string& reason)
 {
-    return lead + ShowableText(header.m_strFrom, kLogFieldLimit) +
-           "; \tSUBJECT: " + ShowableText(header.m_strSubject, kLogFieldLimit) +
-           "; \tTO: " + ShowableText(header.m_strTo, kLogFieldLimit) +
+    return lead + ShowableText(header.m_strFromDecoded, kLogFieldLimit) +
+           "; \tSUBJECT: " + ShowableText(header.m_strSubjectDecoded, kLogFieldLimit) +
+           "; \tTO: " + ShowableText(header.m_strToDecoded, kLogFieldLimit) +
            "; \tDATE: " + header.m_date.Format(kLogTimeFormat) + "; \tSIZE: " + std::to_string(header.m_nSizeKB) +
            " kb" + "; \tRULE: " + reason;
 }
@@ -92,13 +94,14 @@ std::vector<Selection> JudgeMessages(CJobParams& params, CMailbox& mailbox, CFil
     std::vector<Selection> selected;
     auto& headers = mailbox.GetHeaders();
     const int total = mailbox.GetMessageCount();
+    CLookAheadJudge judge(mailbox, context);
     int position = 0;
     for (auto& header : headers) {
         ++position;
         params.Send(CProgressNote::Make(PN_CHECK_PROGRESS, position, total));
         const int index = header->m_nIndex;
         // The downloaded text lives only while this message is judged.
-        const CMessageVerdict verdict = EvaluateMessage(context, *header, [&mailbox, index] {
+        const CMessageVerdict verdict = judge.Judge(static_cast<std::size_t>(position - 1), [&mailbox, index] {
             CMessageText text;
             mailbox.FetchMessageText(index, text);
             return text.TakeBody();

@@ -6,7 +6,8 @@
 #include <string>
 
 // The deletion-log line of a selected message, line feed included. Header
-// texts are made showable (no control characters, cut at kLogFieldLimit).
+// texts are the decoded ones, made showable (no control characters, cut at
+// kLogFieldLimit).
 std::string DeletionLogLine(const CMailHeader& header, const std::string& reason);
 // The line that replaces it in meaning when the server refused the DELE:
 // "Refused:" first, the server's reply last.

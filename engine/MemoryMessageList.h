@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-// A message list kept in memory, top row first.
+// A message list kept in memory, top row first; its texts are the decoded
+// From, Subject and To, as a reader sees them.
 class CMemoryMessageList : public CMessageList
 {
 public:
@@ -22,8 +23,8 @@ public:
     void DeleteAllRows() override { m_rows.clear(); }
     void InsertRowAtTop(const CMailHeader& header) override
     {
-        m_rows.insert(m_rows.begin(), Row{header.m_nIndex, header.m_strFrom, header.m_strSubject, header.m_strTo,
-                                          header.m_date, header.m_nSizeKB});
+        m_rows.insert(m_rows.begin(), Row{header.m_nIndex, header.m_strFromDecoded, header.m_strSubjectDecoded,
+                                          header.m_strToDecoded, header.m_date, header.m_nSizeKB});
     }
     int GetRowCount() override { return static_cast<int>(m_rows.size()); }
     const std::vector<Row>& Rows() const { return m_rows; }

@@ -321,6 +321,22 @@ TEST(DeletionLogLine, PutsTheTextsInUnchangedAndMarksAnInvalidDate)
               "Rule; one\n");
 }
 
+TEST(DeletionLogLine, ShowsTheFieldsDecodedInUtf8)
+{
+    // A raw 8-bit GB2312 To name read in the charset the message declares.
+    CMessageText text;
+    text.SetText("From: =?UTF-8?B?SsO8cmdlbiBNw7xsbGVy?= <j@versand.example>\r\n"
+                 "Subject: =?ISO-8859-1?Q?Gro=DFes_Gewinnspiel?=\r\n =?ISO-8859-1?Q?_f=FCr_Sie?=\r\n"
+                 "To: \xCD\xF5 <w@x>\r\nContent-Type: text/plain; charset=GB2312\r\n");
+    const CMailHeader header(0, 1024, text);
+    EXPECT_EQ(DeletionLogLine(header, "Müller"),
+              "Delelted:  FROM: Jürgen Müller <j@versand.example>; \tSUBJECT: Großes Gewinnspiel für Sie; \tTO: 王 <w@x>; "
+              "\tDATE: Invalid DateTime; \tSIZE: 1 kb; \tRULE: Müller\n");
+    EXPECT_EQ(RefusalLogLine(header, "Müller", "-ERR locked"),
+              "Refused:  FROM: Jürgen Müller <j@versand.example>; \tSUBJECT: Großes Gewinnspiel für Sie; \tTO: 王 <w@x>; "
+              "\tDATE: Invalid DateTime; \tSIZE: 1 kb; \tRULE: Müller; \tSERVER: -ERR locked\n");
+}
+
 namespace {
 
 enum class Download { none, given, refused };
