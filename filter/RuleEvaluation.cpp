@@ -2,8 +2,10 @@
 
 #include "filter/AddressLists.h"
 #include "filter/FilterContext.h"
-#include "filter/SearchText.h"
+#include "filter/FoldCase.h"
+#include "filter/TextViews.h"
 #include "mail/MailHeader.h"
+#include "mail/MimeTextDecoder.h"
 
 #include <cmath>
 #include <optional>
@@ -12,9 +14,10 @@ namespace {
 
 constexpr std::int64_t kSecondsPerDay = 86400;
 
-// The texts of one message as the tests and the lists read them (up to a
-// first NUL, and lower-cased where case does not count), each prepared at
-// most once however many rules test it.
+// The texts of one message as the tests and the lists read them, each in
+// its raw and its decoded view (up to a first NUL, and lower-cased or case
+// folded where case does not count), each prepared at most once however
+// many rules test it.
 class CMessageTexts
 {
 public:
@@ -23,45 +26,70 @@ public:
     {
     }
 
-    CSearchText& From() { return Prepared(m_from, m_header.m_strFrom); }
-    CSearchText& To() { return Prepared(m_to, m_header.m_strTo); }
-    CSearchText& CC() { return Prepared(m_cc, m_header.m_strCC); }
-    CSearchText& Subject() { return Prepared(m_subject, m_header.m_strSubject); }
+    CTextViews& From() { return Prepared(m_from, m_header.m_strFrom, m_header.m_strFromDecoded); }
+    CTextViews& To() { return Prepared(m_to, m_header.m_strTo, m_header.m_strToDecoded); }
+    CTextViews& CC() { return Prepared(m_cc, m_header.m_strCC, m_header.m_strCCDecoded); }
+    CTextViews& Subject() { return Prepared(m_subject, m_header.m_strSubject, m_header.m_strSubjectDecoded); }
 
-    bool HasBody() const { return m_bodyText.has_value(); }
+    bool HasBody() const { return m_bodyViews.has_value(); }
     // The part of the message text after its first empty line, read (from
-    // the body source when there is one) on the first call; the literals
-    // that a scan of it looks for are those wanted then.
-    CSearchText& Body(const CLiteralSet& literals, std::vector<bool> wanted)
+    // the body source when there is one) and decoded on the first call;
+    // the literals that scans of it look for are those wanted then.
+    CTextViews& Body(const CLiteralSet& literals, const std::vector<bool>& wanted)
     {
-        if (m_bodyText)
-            return *m_bodyText;
+        if (m_bodyViews)
+            return *m_bodyViews;
+        std::string_view raw = m_header.m_text.GetBodyView();
         if (m_bodySource) {
             m_body = m_bodySource();
-            m_bodyText.emplace(*m_body);
-        } else {
-            m_bodyText.emplace(m_header.m_text.GetBodyView());
+            raw = *m_body;
         }
-        m_bodyText->SetLiterals(&literals, std::move(wanted));
-        return *m_bodyText;
+        m_bodyViews.emplace(raw, DecodedBody(raw));
+        m_bodyViews->Raw().SetLiterals(&literals, wanted);
+        m_bodyViews->Decoded().SetLiterals(&literals, wanted);
+        return *m_bodyViews;
     }
 
 private:
-    static CSearchText& Prepared(std::optional<CSearchText>& prepared, const std::string& text)
+    static CTextViews& Prepared(std::optional<CTextViews>& prepared, const std::string& raw,
+                                const std::string& decoded)
     {
         if (!prepared)
-            prepared.emplace(text);
+            prepared.emplace(std::string_view(raw), std::string_view(decoded));
         return *prepared;
+    }
+
+    // The text a reader sees in the body: without MIME fields an ASCII
+    // body is plain text that reads as it is; anything else is decoded.
+    // The header part is the whole message's when the header's text holds
+    // the whole message, else the header's MIME fields.
+    std::string_view DecodedBody(std::string_view raw)
+    {
+        const bool wholeMessage = !m_bodySource;
+        if (raw.empty() || (!HasMimeFields(wholeMessage) && IsAsciiText(raw)))
+            return raw;
+        const std::string headerPart = wholeMessage ? m_header.m_text.GetHeaderPart() : m_header.m_strMimeFields;
+        m_decodedBody = CMimeTextDecoder::Decode(headerPart, raw);
+        return *m_decodedBody;
+    }
+
+    bool HasMimeFields(bool wholeMessage) const
+    {
+        if (!wholeMessage)
+            return !m_header.m_strMimeFields.empty();
+        return !m_header.m_text.GetField("Content-Type").empty() ||
+               !m_header.m_text.GetField("Content-Transfer-Encoding").empty();
     }
 
     const CMailHeader& m_header;
     const CBodySource& m_bodySource;
-    std::optional<std::string> m_body; // the body source's text
-    std::optional<CSearchText> m_from;
-    std::optional<CSearchText> m_to;
-    std::optional<CSearchText> m_cc;
-    std::optional<CSearchText> m_subject;
-    std::optional<CSearchText> m_bodyText;
+    std::optional<std::string> m_body;        // the body source's text
+    std::optional<std::string> m_decodedBody; // the body decoded, where it reads differently
+    std::optional<CTextViews> m_from;
+    std::optional<CTextViews> m_to;
+    std::optional<CTextViews> m_cc;
+    std::optional<CTextViews> m_subject;
+    std::optional<CTextViews> m_bodyViews;
 };
 
 // A date value as a plain count of days: before 30 December 1899 the stored
@@ -85,7 +113,7 @@ std::int64_t AgeInDays(const CDateTime& date, const CDateTime& today)
 // One enabled text condition on one text: compiled with the rule when the
 // context caches, compiled for this test alone otherwise.
 template <std::size_t N>
-bool TextHolds(const CFilterContext& context, const std::optional<CTextCondition>& compiled, CSearchText& text,
+bool TextHolds(const CFilterContext& context, const std::optional<CTextCondition>& compiled, CTextViews& text,
                std::uint8_t op, std::uint32_t flags, const char (&value)[N])
 {
     if (context.IsCaching())
@@ -118,10 +146,10 @@ public:
 
     CMessageVerdict Judge()
     {
-        const std::string_view from = m_texts.From().GetLower();
-        if (ListContains(from, m_context.GetWhiteList()))
+        CTextViews& from = m_texts.From();
+        if (ListContains(from, m_context.GetWhiteList(), m_context.GetFoldedWhiteList()))
             return {};
-        if (ListContains(from, m_context.GetBlackList()))
+        if (ListContains(from, m_context.GetBlackList(), m_context.GetFoldedBlackList()))
             return {true, kReasonBlackListed};
         if (FilterListSelects())
             return {true, kReasonFilteredList};
@@ -143,7 +171,8 @@ private:
         const CStringArray& keywords = m_context.GetFilterList();
         if (keywords.empty())
             return false;
-        return ListContains(m_texts.Subject().GetLower(), keywords) || ListContains(Body(0, true), keywords);
+        const CStringArray& folded = m_context.GetFoldedFilterList();
+        return ListContains(m_texts.Subject(), keywords, folded) || ListContains(Body(0, true), keywords, folded);
     }
 
     // Whether every enabled condition of the rule holds. The tests have no
@@ -194,14 +223,15 @@ private:
         const CMessageRule& rule = *compiled.m_pRule;
         if (TextHolds(m_context, compiled.m_to, m_texts.To(), rule.m_nToOp, rule.m_dwToFlags, rule.m_szTo))
             return true;
-        if (m_texts.CC().IsEmpty() || !(rule.m_dwToFlags & COND_CC))
+        CTextViews& cc = m_texts.CC();
+        if ((cc.Raw().IsEmpty() && cc.Decoded().IsEmpty()) || !(rule.m_dwToFlags & COND_CC))
             return false;
         return TextHolds(m_context, compiled.m_to, m_texts.CC(), rule.m_nToOp, rule.m_dwToFlags, rule.m_szTo);
     }
 
     // The body, read when first needed by the filter list (filterList) or
     // by rule fromRule.
-    CSearchText& Body(std::size_t fromRule, bool filterList)
+    CTextViews& Body(std::size_t fromRule, bool filterList)
     {
         const CLiteralSet& literals = m_context.GetBodyLiterals();
         if (m_texts.HasBody())
@@ -209,7 +239,7 @@ private:
         return m_texts.Body(literals, WantedBodyLiterals(fromRule, filterList));
     }
 
-    // The texts a scan of the body looks for: those of the tests that may
+    // The texts scans of the body look for: those of the tests that may
     // still read it (the filter list's entries, the body conditions of the
     // rules from fromRule on whose other conditions hold). Any other text
     // asked about is searched on its own, so this choice only decides the
@@ -219,6 +249,8 @@ private:
         std::vector<bool> wanted(m_context.GetBodyLiterals().GetSize(), false);
         if (filterList) {
             for (const std::size_t number : m_context.GetFilterListLiterals())
+                wanted[number] = true;
+            for (const std::size_t number : m_context.GetFoldedFilterListLiterals())
                 wanted[number] = true;
         }
         const auto& rules = m_context.GetCompiledRules();

@@ -30,6 +30,9 @@ using CBodySource = std::function<std::string()>;
 // with a FROM, TO, SUBJECT or DATE condition never holds on a header that
 // could not be read (the lists never match its empty texts). The body is
 // the header's message text, or what bodySource gives when there is one.
+// Every text test and list reads a text's raw bytes and its decoded view
+// (the header's decoded fields; the body decoded by CMimeTextDecoder once,
+// when a test first reads it), and holds when it holds on either.
 CMessageVerdict EvaluateMessage(CFilterContext& context, const CMailHeader& header,
                                 const CBodySource& bodySource = {});
 // The SIZE test: sizeKB below, above or equal to valueKB for OP_LESS,
