@@ -86,12 +86,14 @@ std::string Convert(iconv_t converter, std::string_view bytes)
     return text;
 }
 
-// text as valid UTF-8 without NUL characters.
-std::string Finished(std::string text)
+// text as valid UTF-8 without NUL characters, at most four bytes for each
+// byte it was read from (and 16 more), whatever a charset maps one byte to.
+std::string Finished(std::string text, std::size_t readBytes)
 {
     if (!CUtf8Text::IsValid(text))
         text = CUtf8Text::Repaired(text);
     text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+    CUtf8Text::CutTo(text, 4 * readBytes + 16);
     return text;
 }
 
@@ -104,12 +106,12 @@ std::string CTextCharset::ToUtf8(std::string_view bytes, std::string_view charse
     iconv_t converter = reading == EReading::Converted ? iconv_open("UTF-8", iconvName.c_str()) : kNoConverter;
     if (converter == kNoConverter) {
         if (reading == EReading::Utf8 || CUtf8Text::IsValid(bytes))
-            return Finished(std::string(bytes));
+            return Finished(std::string(bytes), bytes.size());
         converter = iconv_open("UTF-8", kFallbackCharset);
         if (converter == kNoConverter)
-            return Finished(std::string(bytes));
+            return Finished(std::string(bytes), bytes.size());
     }
     std::string text = Convert(converter, bytes);
     iconv_close(converter);
-    return Finished(std::move(text));
+    return Finished(std::move(text), bytes.size());
 }

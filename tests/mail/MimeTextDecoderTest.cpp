@@ -7,6 +7,8 @@
 #include <pthread.h>
 
 #include <functional>
+#include <thread>
+#include <vector>
 #include <string>
 
 namespace {
@@ -248,4 +250,26 @@ TEST(MimeTextDecoder, MadeUpStructureIsParsedOnlySoFar)
         header += "Received: from x\r\n";
     header += "Content-Type: text/plain;\r\n charset=iso-8859-1\r\nContent-Transfer-Encoding: quoted-printable";
     EXPECT_EQ(CMimeTextDecoder::Decode(header, "caf=E9"), "café");
+}
+
+TEST(MimeTextDecoder, SeveralThreadsAtOnceGiveTheSameText)
+{
+    const std::string header = "MIME-Version: 1.0\r\nContent-Type: multipart/alternative; boundary=\"alt\"";
+    const std::string body = "--alt\r\n" + TextPart("koi8-r", "8bit", "\xF0\xD2\xC9\xD7\xC5\xD4") +
+                             "\r\n--alt\r\nContent-Type: text/html; charset=utf-8\r\nContent-Transfer-Encoding: "
+                             "base64\r\n\r\n" + kHtmlBase64 + "--alt--\r\n";
+    const std::string expected = "Привет\r\nBuy cheap viagra\r\nnow & here";
+    std::vector<std::thread> workers;
+    std::vector<int> mismatches(4, 0);
+    for (int worker = 0; worker < 4; ++worker) {
+        workers.emplace_back([&, worker] {
+            for (int round = 0; round < 100; ++round) {
+                if (CMimeTextDecoder::Decode(header, body) != expected)
+                    ++mismatches[static_cast<std::size_t>(worker)];
+            }
+        });
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    EXPECT_EQ(mismatches, std::vector<int>(4, 0));
 }
