@@ -110,6 +110,11 @@ void CMailbox::FetchAllHeaders(int bodyMode)
             return;
         }
         m_nCount = static_cast<int>(std::min<std::size_t>(m_session.GetListing().size(), INT32_MAX));
+        if (m_session.GetListing().size() >= kAskCapabilitiesFrom && !m_session.AskCapabilities()) {
+            SessionBroke();
+            ResetStat();
+            return;
+        }
         m_nMailboxSize /= 1024;
         if (m_nCount != 0)
             FetchListed(bodyMode);
@@ -123,8 +128,11 @@ void CMailbox::FetchListed(int bodyMode)
     m_progress.m_nKind = PN_GET_PROGRESS;
     m_progress.m_lParam = m_nCount;
     int position = 0;
+    std::size_t asked = 0;
+    const std::size_t perMessage = bodyMode >= 0 ? 2 : 1;
     // Nothing reloads the listing while its messages are fetched.
     for (const auto& message : m_session.GetListing()) {
+        AskListingAhead(asked, perMessage);
         FetchHeader(message, bodyMode);
         if (SessionBroke())
             break;
@@ -135,6 +143,14 @@ void CMailbox::FetchListed(int bodyMode)
     }
     m_progress.m_nValue = m_nCount;
     Notify(true);
+}
+
+void CMailbox::AskListingAhead(std::size_t& asked, std::size_t perMessage)
+{
+    const auto& listing = m_session.GetListing();
+    while (asked < listing.size() * perMessage &&
+           m_session.AskAhead(listing[asked / perMessage].m_nNumber, asked % perMessage == 0))
+        ++asked;
 }
 
 void CMailbox::FetchHeader(const CPop3Session::ListedMessage& message, int bodyMode)
@@ -204,6 +220,17 @@ bool CMailbox::FetchMessageText(int index, CMessageText& out)
         return fetched;
     } catch (const std::exception&) {
         out.Clear();
+        return false;
+    }
+}
+
+bool CMailbox::AskTextAhead(int index)
+{
+    try {
+        const bool asked = index >= 0 && index < INT32_MAX && m_session.AskAhead(index + 1, false);
+        SessionBroke();
+        return asked;
+    } catch (const std::exception&) {
         return false;
     }
 }

@@ -28,6 +28,10 @@ public:
     static constexpr int kDeletePauseMs = 100;
     static constexpr int kKeepAlivePauseMs = 50;
     static constexpr unsigned kKeepAliveEvery = 10;
+    // A listing of at least this many messages is fetched after asking the
+    // server's capabilities (CAPA): with PIPELINING its commands go ahead in
+    // a window; a smaller one is not worth the extra round trip.
+    static constexpr std::size_t kAskCapabilitiesFrom = 8;
 
     CMailbox() = default;
     virtual ~CMailbox();
@@ -61,6 +65,9 @@ public:
     // after each and sending one at the end; the message count becomes the
     // number listed. A failed STAT or LIST, or a break, is a failure
     // (HasFailed, reason in GetError()); a break ends the listing at once.
+    // From kAskCapabilitiesFrom messages on it asks CAPA first, and with a
+    // server that lists PIPELINING sends the commands ahead in a window;
+    // once the keep-running flag is clear no more are sent.
     void FetchAllHeaders(int bodyMode);
     // Marks the messages (zero-based indexes) deleted, the last one first,
     // pacing itself and keeping the session alive; sends a kind-5 note that
@@ -71,6 +78,12 @@ public:
     // The whole text of a message (RETR) into out; false, with out empty,
     // when the server does not give it or the session is broken.
     bool FetchMessageText(int index, CMessageText& out);
+    // True when the server takes commands ahead (it listed PIPELINING).
+    bool CanAskAhead() const { return m_session.HasCapability("PIPELINING"); }
+    // Sends RETR for the message ahead, for a later FetchMessageText of it;
+    // false, with nothing sent, when the server does not take commands
+    // ahead, the window is full or work is to stop.
+    bool AskTextAhead(int index);
     // The header part of a message; empty on failure.
     std::string GetHeaderText(int index);
     // The body of a message, or empty without any command when sizeKB is
@@ -98,6 +111,9 @@ public:
 
 private:
     void FetchListed(int bodyMode);
+    // Sends the commands of the listing ahead from asked (a count of
+    // commands, perMessage to each message) as far as the window goes.
+    void AskListingAhead(std::size_t& asked, std::size_t perMessage);
     void FetchHeader(const CPop3Session::ListedMessage& message, int bodyMode);
     void DeleteOne(std::uint32_t index, CDeletionReport& report);
     bool SessionBroke();

@@ -41,6 +41,14 @@ struct CPop3Limits
     // ... and never more than this, whatever LIST claimed.
     std::size_t m_nMessageCapBytes = 256u << 20;
 
+    // With a server that takes pipelined commands (PIPELINING in CAPA), the
+    // most commands sent ahead whose replies are still to be read, and the
+    // most octets those replies may owe: a RETR its LIST size, a TOP its
+    // LIST size up to m_nTopEstimateBytes. One command always fits.
+    std::size_t m_nAheadCommands = 128;
+    std::size_t m_nAheadBytes = 4u << 20;
+    std::size_t m_nTopEstimateBytes = 16u << 10;
+
     // The most a RETR or TOP reply for a message of listedSize octets may hold.
     std::size_t MessageBound(std::uint32_t listedSize) const
     {

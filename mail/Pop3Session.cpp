@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -117,9 +118,11 @@ bool EqualsIgnoringCase(std::string_view text, std::string_view upper)
            });
 }
 
-// True when a CAPA listing (status line first) has the line "STLS".
-bool OffersStls(std::string_view listing)
+// The lines of a CAPA listing (status line first) after its status line,
+// without the white space around them.
+std::vector<std::string> CapabilityLines(std::string_view listing)
 {
+    std::vector<std::string> lines;
     auto lineStart = listing.find('\n');
     while (lineStart != std::string_view::npos) {
         ++lineStart;
@@ -130,11 +133,23 @@ bool OffersStls(std::string_view listing)
             line.remove_suffix(1);
         while (!line.empty() && IsSpace(line.front()))
             line.remove_prefix(1);
-        if (EqualsIgnoringCase(line, "STLS"))
-            return true;
+        lines.emplace_back(line);
         lineStart = lineEnd;
     }
-    return false;
+    return lines;
+}
+
+// True when one of the capability lines is upper, in any case.
+bool ListsLine(const std::vector<std::string>& lines, std::string_view upper)
+{
+    return std::any_of(lines.begin(), lines.end(),
+                       [upper](const std::string& line) { return EqualsIgnoringCase(line, upper); });
+}
+
+// True when a CAPA listing (status line first) has the line "STLS".
+bool OffersStls(std::string_view listing)
+{
+    return ListsLine(CapabilityLines(listing), "STLS");
 }
 
 // A server's line as it may be quoted: no control characters, cut short.
@@ -287,6 +302,11 @@ void CPop3Session::Abandon()
     m_bConnected = false;
     m_bListLoaded = false;
     m_bStatDone = false;
+    m_bCapabilitiesAsked = false;
+    m_capabilities.clear();
+    m_ahead.clear();
+    m_nAheadOctets = 0;
+    m_strPending.clear();
     m_link.Close();
 }
 
@@ -380,23 +400,118 @@ bool CPop3Session::Dele(int number)
     return SendAndReadLine("DELE " + std::to_string(number) + "\r\n");
 }
 
+bool CPop3Session::AskCapabilities()
+{
+    if (m_bBroken || !m_bConnected)
+        return false;
+    if (m_bCapabilitiesAsked)
+        return true;
+    m_bCapabilitiesAsked = true;
+    if (!SendCommand("CAPA\r\n"))
+        return false;
+    const CReplyScanner::Shape capaShape{true, m_limits.m_nLineBytes, m_limits.m_nCapaBytes, m_limits.m_nCapaBytes};
+    std::string listing;
+    m_bSilenceAnswers = true;
+    const bool listed = ReadReply(capaShape, listing);
+    m_bSilenceAnswers = false;
+    if (listed)
+        m_capabilities = CapabilityLines(listing);
+    return !m_bBroken;
+}
+
+bool CPop3Session::HasCapability(std::string_view name) const
+{
+    return ListsLine(m_capabilities, name);
+}
+
+bool CPop3Session::KeepRunning() const
+{
+    return m_pKeepRunning == nullptr || m_pKeepRunning->load();
+}
+
+bool CPop3Session::HasRoomAhead(std::size_t octets) const
+{
+    if (m_ahead.empty())
+        return true;
+    return m_ahead.size() < m_limits.m_nAheadCommands && m_nAheadOctets + octets <= m_limits.m_nAheadBytes;
+}
+
+bool CPop3Session::AskAhead(int number, bool headerOnly)
+{
+    if (m_bBroken || !m_bConnected || !KeepRunning() || !HasCapability("PIPELINING"))
+        return false;
+    const ListedMessage* message = FindListed(number);
+    if (message == nullptr)
+        return false;
+    const std::size_t octets =
+        headerOnly ? std::min<std::size_t>(message->m_nSize, m_limits.m_nTopEstimateBytes) : message->m_nSize;
+    if (!HasRoomAhead(octets))
+        return false;
+    const std::string line = (headerOnly ? "TOP " : "RETR ") + std::to_string(number) + (headerOnly ? " 0\r\n" : "\r\n");
+    // Replies already owed may be on their way: only a command with none
+    // owed has to find nothing waiting.
+    if (m_ahead.empty() ? !SendCommand(line) : !m_link.Send(line.data(), line.size()))
+        return m_bBroken ? false : Break(CPop3Reasons::kConnectionLost);
+    m_ahead.push_back({number, headerOnly, message->m_nSize, octets});
+    m_nAheadOctets += octets;
+    return true;
+}
+
+bool CPop3Session::IsAskedAhead(int number, bool headerOnly) const
+{
+    return std::any_of(m_ahead.begin(), m_ahead.end(), [number, headerOnly](const Ahead& ahead) {
+        return ahead.m_nNumber == number && ahead.m_bHeaderOnly == headerOnly;
+    });
+}
+
+bool CPop3Session::ReadAhead(int number, bool headerOnly, CMessageText& out)
+{
+    for (;;) {
+        const Ahead ahead = m_ahead.front();
+        m_ahead.pop_front();
+        m_nAheadOctets -= ahead.m_nOctets;
+        if (ahead.m_nNumber == number && ahead.m_bHeaderOnly == headerOnly)
+            return ReadMessageReply(&out, ahead.m_nSize, headerOnly);
+        if (!ReadMessageReply(nullptr, ahead.m_nSize, ahead.m_bHeaderOnly) && m_bBroken)
+            return false;
+    }
+}
+
+bool CPop3Session::DropOwed()
+{
+    // Once cancelled, the replies owed share one wait, so that dropping them
+    // takes no longer than one cancel grace.
+    std::optional<CReplyClock> shared;
+    if (!KeepRunning())
+        shared.emplace(MakeClock(EWait::multiLine));
+    while (!m_ahead.empty() && !m_bBroken) {
+        const Ahead ahead = m_ahead.front();
+        m_ahead.pop_front();
+        m_nAheadOctets -= ahead.m_nOctets;
+        ReadMessageReply(nullptr, ahead.m_nSize, ahead.m_bHeaderOnly, shared ? &*shared : nullptr);
+    }
+    return !m_bBroken;
+}
+
 bool CPop3Session::FetchMessage(const char* command, int number, CMessageText& out)
 {
     std::uint32_t size = 0;
     if (!GetMessageSize(number, size))
         return false;
     const bool headerOnly = std::string_view(command) == "TOP";
+    if (IsAskedAhead(number, headerOnly))
+        return ReadAhead(number, headerOnly, out);
     std::string line = std::string(command) + " " + std::to_string(number);
     if (headerOnly)
         line += " 0";
     if (!SendCommand(line + "\r\n"))
         return false;
-    return ReadMessageReply(out, size, headerOnly);
+    return ReadMessageReply(&out, size, headerOnly);
 }
 
 bool CPop3Session::SendCommand(const std::string& line)
 {
-    if (m_bBroken || !m_bConnected)
+    if (m_bBroken || !m_bConnected || !DropOwed())
         return false;
     // Nothing may be waiting before a command: a reply ahead of its command,
     // or a close, puts every later reply out of step.
@@ -472,32 +587,49 @@ bool CPop3Session::ReadListReply()
     return true;
 }
 
-bool CPop3Session::ReadMessageReply(CMessageText& out, std::uint32_t size, bool headerOnly)
+bool CPop3Session::ReadMessageReply(CMessageText* out, std::uint32_t size, bool headerOnly, CReplyClock* clock)
 {
     const std::size_t bound = m_limits.MessageBound(size);
-    const CReplyScanner::Shape shape{true, m_limits.m_nLineBytes, bound,
-                                     headerOnly ? std::min(m_limits.m_nHeaderKeepBytes, bound) : bound,
-                                     headerOnly ? 0 : std::size_t(size) + kReplySlack};
+    const std::size_t keep = out == nullptr ? 0 : headerOnly ? std::min(m_limits.m_nHeaderKeepBytes, bound) : bound;
+    const CReplyScanner::Shape shape{true, m_limits.m_nLineBytes, bound, keep,
+                                     headerOnly || out == nullptr ? 0 : std::size_t(size) + kReplySlack};
     std::string reply;
-    if (!ReadReply(shape, reply))
+    if (!ReadReply(shape, reply, clock) || out == nullptr)
         return false;
     const auto statusEnd = reply.find('\n');
     if (statusEnd == std::string::npos)
         reply.clear();
     else
         reply.erase(0, statusEnd + 1);
-    out.SetText(std::move(reply));
+    out->SetText(std::move(reply));
     return true;
 }
 
-bool CPop3Session::ReadReply(const CReplyScanner::Shape& shape, std::string& text)
+CReplyScanner::EState CPop3Session::TakeBytes(CReplyScanner& scanner, std::string_view bytes)
+{
+    const std::size_t before = scanner.GetTotal();
+    const EState state = scanner.Take(bytes);
+    if (state != EState::unsolicited || m_ahead.empty())
+        return state;
+    m_strPending.assign(bytes.substr(scanner.GetTotal() - before));
+    return EState::complete;
+}
+
+bool CPop3Session::ReadReply(const CReplyScanner::Shape& shape, std::string& text, CReplyClock* sharedClock)
 {
     if (m_bBroken || !m_bConnected)
         return false;
     CReplyScanner scanner(shape);
-    CReplyClock clock = MakeClock(shape.m_bMultiLine ? EWait::multiLine : EWait::line);
+    CReplyClock ownClock = MakeClock(shape.m_bMultiLine ? EWait::multiLine : EWait::line);
+    CReplyClock& clock = sharedClock != nullptr ? *sharedClock : ownClock;
     m_receiveBuffer.resize(kReceiveChunk);
-    while (scanner.GetState() == EState::reading) {
+    EState state = EState::reading;
+    if (!m_strPending.empty()) {
+        const std::string pending = std::move(m_strPending);
+        m_strPending.clear();
+        state = TakeBytes(scanner, pending);
+    }
+    while (state == EState::reading) {
         const char* reason = WaitForData(clock, scanner.GetTotal());
         int received = 0;
         if (reason == nullptr) {
@@ -512,14 +644,18 @@ bool CPop3Session::ReadReply(const CReplyScanner::Shape& shape, std::string& tex
                 m_bBroken = true;
                 return false;
             }
+            // A server that never answers a question it need not know is
+            // one without that answer (CAPA).
+            if (m_bSilenceAnswers && scanner.GetTotal() == 0 && reason == CPop3Reasons::kStoppedAnswering)
+                return StoreFailure(reason);
             return Break(reason);
         }
         clock.NoteData(Clock::now());
-        scanner.Take(std::string_view(m_receiveBuffer.data(), static_cast<std::size_t>(received)));
+        state = TakeBytes(scanner, std::string_view(m_receiveBuffer.data(), static_cast<std::size_t>(received)));
     }
-    if (scanner.GetState() == EState::tooLong)
+    if (state == EState::tooLong)
         return Break(CPop3Reasons::kTooLong);
-    if (scanner.GetState() == EState::unsolicited)
+    if (state == EState::unsolicited)
         return Break(CPop3Reasons::kUnsolicited);
     if (!CReplyScanner::IsPositive(scanner.GetStatusLine()))
         return StoreFailure(Printable(scanner.GetStatusLine()));

@@ -10,12 +10,15 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A POP3 client for one mailbox connection over plain TCP, STLS or implicit
-// TLS: USER/PASS login, STAT, LIST, NOOP, TOP n 0, RETR, DELE and QUIT.
-// Every call blocks; each wait is bounded (CPop3Limits) and ends soon after
+// TLS: USER/PASS login, CAPA, STAT, LIST, NOOP, TOP n 0, RETR, DELE and
+// QUIT. With a server that lists PIPELINING, TOP and RETR may be asked ahead
+// (AskAhead) and their replies read later in order. Every call blocks; each wait is bounded (CPop3Limits) and ends soon after
 // the keep-running flag is cleared. A reply is positive when it begins with
 // "+OK". A clean negative reply in step fails its command only; a reply that
 // is cut off, late, too long, too slow or followed by bytes nobody asked for
@@ -85,7 +88,10 @@ public:
     bool GetMessageSize(int number, std::uint32_t& size);
     bool Noop();
     // RETR: the whole message into out (out unchanged on failure). Fails
-    // before sending anything when the message is not listed.
+    // before sending anything when the message is not listed. When RETR of
+    // the message was asked ahead, reads its reply instead, after reading and
+    // dropping the replies owed before it; every other command (TOP alike)
+    // first reads and drops all the replies still owed.
     bool Retr(int number, CMessageText& out);
     // TOP number 0: the message's header into out, as Retr; of a header
     // longer than CPop3Limits::m_nHeaderKeepBytes the rest is dropped.
@@ -94,6 +100,21 @@ public:
     // before sending anything when the message is not listed.
     bool Dele(int number);
     std::string GetLastReply() const { return m_strLastReply; }
+
+    // CAPA, once per connection: keeps the lines the server lists. A
+    // negative reply, or none at all within the idle limit, lists nothing
+    // and the session goes on. False when not connected or broken.
+    bool AskCapabilities();
+    // True when the CAPA of this connection listed the line name (any case).
+    bool HasCapability(std::string_view name) const;
+    // Sends TOP number 0 (headerOnly) or RETR number now, its reply to be
+    // read by the Top or Retr of the message. Only with a server that listed
+    // PIPELINING, the keep-running flag set, the message listed and room in
+    // the window (CPop3Limits::m_nAheadCommands, m_nAheadBytes); false, with
+    // nothing sent, otherwise or when sending broke the session.
+    bool AskAhead(int number, bool headerOnly);
+    // Commands sent ahead whose replies are still to be read.
+    std::size_t GetAheadCount() const { return m_ahead.size(); }
 
     // True once the session broke (see the class comment): every command
     // then fails at once. Open clears it.
@@ -125,17 +146,42 @@ private:
     void CloseKeepingReason();
     void Abandon();
 
+    // A command sent ahead whose reply is still owed.
+    struct Ahead
+    {
+        int m_nNumber = 0;
+        bool m_bHeaderOnly = false;
+        std::uint32_t m_nSize = 0;    // the message's LIST size
+        std::size_t m_nOctets = 0; // what it counts in the window
+    };
+    bool IsAskedAhead(int number, bool headerOnly) const;
+    bool HasRoomAhead(std::size_t octets) const;
+    // Reads the replies owed up to the one of number, dropping those before
+    // it, and that one into out.
+    bool ReadAhead(int number, bool headerOnly, CMessageText& out);
+    // Reads and drops every reply still owed; when the keep-running flag is
+    // clear, all of them within one cancel grace. False when that broke.
+    bool DropOwed();
+    bool KeepRunning() const;
+
     bool SendCommand(const std::string& line);
     bool SendAndReadLine(const std::string& line);
     bool FetchMessage(const char* command, int number, CMessageText& out);
     bool ReadLineReply();
     bool ReadStatReply(int& count, int& totalSize);
     bool ReadListReply();
-    bool ReadMessageReply(CMessageText& out, std::uint32_t size, bool headerOnly);
+    // Reads a TOP or RETR reply into out; with out null, keeps next to
+    // nothing of it. The wait has a clock of its own unless clock is given.
+    bool ReadMessageReply(CMessageText* out, std::uint32_t size, bool headerOnly, CReplyClock* clock = nullptr);
     // Reads one reply of the shape into text (status line included, the
     // terminator cut off). False on a clean negative reply (its line is the
-    // last reply) and when the session breaks.
-    bool ReadReply(const CReplyScanner::Shape& shape, std::string& text);
+    // last reply) and when the session breaks. Bytes past its end belong to
+    // the replies still owed when there are any, and break the session
+    // otherwise.
+    bool ReadReply(const CReplyScanner::Shape& shape, std::string& text, CReplyClock* sharedClock = nullptr);
+    // Gives bytes to the scanner; what follows the reply's end is kept for
+    // the replies owed after it. The state the reply is in after them.
+    CReplyScanner::EState TakeBytes(CReplyScanner& scanner, std::string_view bytes);
     // Waits until data is there; null then, otherwise why the wait ended.
     const char* WaitForData(CReplyClock& clock, std::size_t received);
     CReplyClock MakeClock(EWait wait) const;
@@ -150,6 +196,12 @@ private:
     bool m_bConnected = false;
     bool m_bBroken = false;
     bool m_bAwaitingGreeting = false;
+    bool m_bSilenceAnswers = false; // a wait that nothing at all answers ends without a break (CAPA)
+    bool m_bCapabilitiesAsked = false;
+    std::vector<std::string> m_capabilities; // the CAPA lines, trimmed
+    std::deque<Ahead> m_ahead;               // oldest first
+    std::size_t m_nAheadOctets = 0;
+    std::string m_strPending;                // bytes received past the last reply read, for those owed
     std::string m_strLastReply;
     CPop3Limits m_limits;
     const std::atomic<bool>* m_pKeepRunning = nullptr;

@@ -59,6 +59,12 @@ CScriptedPop3Server::Script& CScriptedPop3Server::Script::Pause(int milliseconds
     return *this;
 }
 
+CScriptedPop3Server::Script& CScriptedPop3Server::Script::Quiet(int milliseconds)
+{
+    m_steps.push_back({Step::Kind::quiet, {}, milliseconds});
+    return *this;
+}
+
 CScriptedPop3Server::Script& CScriptedPop3Server::Script::Trickle(std::string bytes, int gapMs)
 {
     m_steps.push_back({Step::Kind::trickle, std::move(bytes), gapMs});
@@ -174,6 +180,9 @@ void CScriptedPop3Server::RunScript(int client, const Script& script, std::size_
         case Script::Step::Kind::pause:
             std::this_thread::sleep_for(std::chrono::milliseconds(step.milliseconds));
             break;
+        case Script::Step::Kind::quiet:
+            ExpectQuiet(client, index, step.milliseconds);
+            break;
         case Script::Step::Kind::close:
             close(client);
             return;
@@ -211,6 +220,21 @@ bool CScriptedPop3Server::ReadLine(int client, std::size_t index, std::string& l
             return true;
     }
     return false;
+}
+
+void CScriptedPop3Server::ExpectQuiet(int client, std::size_t index, int milliseconds)
+{
+    if (!WaitReadable(client, milliseconds))
+        return;
+    char buffer[4096];
+    const auto count = recv(client, buffer, sizeof buffer, 0);
+    const std::string sent = count > 0 ? std::string(buffer, static_cast<std::size_t>(count)) : std::string();
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_received[index] += sent;
+    }
+    Fail("connection " + std::to_string(index) + ": expected nothing but the client sent " +
+         (count > 0 ? sent : std::string("a close")));
 }
 
 void CScriptedPop3Server::Drain(int client, std::size_t index)

@@ -29,6 +29,9 @@ public:
         // line is recorded as a failure.
         Script& Expect(std::string line);
         Script& Pause(int milliseconds);
+        // Waits this long; anything the client writes meanwhile is recorded
+        // as a failure (a client that must wait for a reply sends nothing).
+        Script& Quiet(int milliseconds);
         // Writes the bytes one at a time, gapMs apart, until all are out or
         // the client has hung up.
         Script& Trickle(std::string bytes, int gapMs);
@@ -44,7 +47,7 @@ public:
 
         struct Step
         {
-            enum class Kind { send, expect, pause, close, call, trickle, flood } kind;
+            enum class Kind { send, expect, pause, quiet, close, call, trickle, flood } kind;
             std::string bytes;
             int milliseconds = 0;
             std::function<void()> action = {};
@@ -80,6 +83,7 @@ private:
     // Writes all bytes unless the client hangs up or the test ends first.
     bool WriteAll(int client, const char* data, std::size_t size);
     bool ReadLine(int client, std::size_t index, std::string& line);
+    void ExpectQuiet(int client, std::size_t index, int milliseconds);
     void Fail(const std::string& what);
     // Waits for data (or a connection) on fd; gives up sooner once the
     // server is being destroyed.
