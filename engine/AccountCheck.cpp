@@ -1,5 +1,6 @@
 #include "engine/AccountCheck.h"
 
+#include "engine/LookAheadJudge.h"
 #include "engine/MessageListFill.h"
 #include "engine/NoteAction.h"
 #include "filter/FilterContext.h"
@@ -93,13 +94,14 @@ std::vector<Selection> JudgeMessages(CJobParams& params, CMailbox& mailbox, CFil
     std::vector<Selection> selected;
     auto& headers = mailbox.GetHeaders();
     const int total = mailbox.GetMessageCount();
+    CLookAheadJudge judge(mailbox, context);
     int position = 0;
     for (auto& header : headers) {
         ++position;
         params.Send(CProgressNote::Make(PN_CHECK_PROGRESS, position, total));
         const int index = header->m_nIndex;
         // The downloaded text lives only while this message is judged.
-        const CMessageVerdict verdict = EvaluateMessage(context, *header, [&mailbox, index] {
+        const CMessageVerdict verdict = judge.Judge(static_cast<std::size_t>(position - 1), [&mailbox, index] {
             CMessageText text;
             mailbox.FetchMessageText(index, text);
             return text.TakeBody();
