@@ -7,8 +7,8 @@ class QLineEdit;
 class QPlainTextEdit;
 
 // "Message Details": the five cells of a message list row and the message
-// text (header, a blank line, and the body when it was fetched). Nothing
-// in it can be edited.
+// text (header, a blank line, and the body when it was fetched), as a
+// reader sees them (CReadableMessage). Nothing in it can be edited.
 class CMessageDetailsDlg : public QDialog
 {
     Q_OBJECT

@@ -16,6 +16,7 @@
 namespace {
 
 constexpr int kItemDataRole = Qt::UserRole;
+constexpr int kCellSourceRole = Qt::UserRole + 1;
 constexpr const char* kTypePadding = "SSSSSSSSSS";
 
 int TypeOfLetter(QChar letter)
@@ -237,7 +238,7 @@ void CSortListCtrl::SortRows(int column, int sortParameter)
         setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
 }
 
-void CSortListCtrl::InsertRow(int row, const QStringList& cells, std::uint32_t itemData)
+int CSortListCtrl::InsertRow(int row, const QStringList& cells, std::uint32_t itemData)
 {
     auto* item = new QTreeWidgetItem();
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
@@ -249,15 +250,15 @@ void CSortListCtrl::InsertRow(int row, const QStringList& cells, std::uint32_t i
     }
     item->setData(0, kItemDataRole, QVariant::fromValue<quint32>(itemData));
     item->setCheckState(0, Qt::Unchecked);
-    insertTopLevelItem(std::clamp(row, 0, topLevelItemCount()), item);
+    const int position = std::clamp(row, 0, topLevelItemCount());
+    insertTopLevelItem(position, item);
+    return position;
 }
 
-void CSortListCtrl::InsertRowInOrder(const QStringList& cells, std::uint32_t itemData)
+int CSortListCtrl::InsertRowInOrder(const QStringList& cells, std::uint32_t itemData)
 {
-    if (HeaderBitmapId(m_nSortColumn) == 0) {
-        InsertRow(0, cells, itemData);
-        return;
-    }
+    if (HeaderBitmapId(m_nSortColumn) == 0)
+        return InsertRow(0, cells, itemData);
     const int type = GetColumnType(m_nSortColumn);
     const int sortParameter = m_bSortAscending ? type : -type;
     const QString text = cells.value(m_nSortColumn);
@@ -270,7 +271,7 @@ void CSortListCtrl::InsertRowInOrder(const QStringList& cells, std::uint32_t ite
         else
             high = middle;
     }
-    InsertRow(low, cells, itemData);
+    return InsertRow(low, cells, itemData);
 }
 
 void CSortListCtrl::DeleteRow(int row)
@@ -287,6 +288,26 @@ QString CSortListCtrl::CellText(int row, int column) const
 {
     const QTreeWidgetItem* item = topLevelItem(row);
     return item == nullptr ? QString() : item->text(column);
+}
+
+void CSortListCtrl::SetCellSource(int row, int column, const std::string& bytes)
+{
+    QTreeWidgetItem* item = topLevelItem(row);
+    if (item == nullptr || column < 0 || column >= columnCount())
+        return;
+    item->setData(column, kCellSourceRole, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+std::string CSortListCtrl::CellSource(int row, int column) const
+{
+    const QTreeWidgetItem* item = topLevelItem(row);
+    if (item == nullptr)
+        return {};
+    const QVariant source = item->data(column, kCellSourceRole);
+    if (!source.isValid())
+        return ToStdString(item->text(column));
+    const QByteArray bytes = source.toByteArray();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 std::uint32_t CSortListCtrl::RowData(int row) const

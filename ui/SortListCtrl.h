@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 class CSortHeader;
 
@@ -56,16 +57,23 @@ public:
 
     // Rows, numbered from the top.
     int RowCount() const { return topLevelItemCount(); }
-    // Inserts an unchecked row before row (at the end when row is past it).
-    void InsertRow(int row, const QStringList& cells, std::uint32_t itemData);
+    // Inserts an unchecked row before row (at the end when row is past it);
+    // returns the row it became.
+    int InsertRow(int row, const QStringList& cells, std::uint32_t itemData);
     // Inserts an unchecked row where the sort that the arrow shows puts it,
     // before the rows it does not sort after (so that rows filled one by
     // one end as a sort of them would leave them); at the top while no
-    // heading shows the arrow.
-    void InsertRowInOrder(const QStringList& cells, std::uint32_t itemData);
+    // heading shows the arrow. Returns the row it became.
+    int InsertRowInOrder(const QStringList& cells, std::uint32_t itemData);
     void DeleteRow(int row);
     void DeleteAllRows();
     QString CellText(int row, int column) const;
+    // A cell's source: the bytes its text was made from (a header field as
+    // it came, behind the decoded text shown), kept with the row wherever
+    // a sort moves it. Nothing happens for a row or column out of range.
+    void SetCellSource(int row, int column, const std::string& bytes);
+    // The source set for a cell; the UTF-8 of its text when none was set.
+    std::string CellSource(int row, int column) const;
     std::uint32_t RowData(int row) const;
     bool IsChecked(int row) const;
     void SetChecked(int row, bool checked);

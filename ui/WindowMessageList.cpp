@@ -14,7 +14,8 @@ CWindowMessageList::CWindowMessageList(CSortListCtrl& list, RefusalTest refuse)
 
 QStringList CWindowMessageList::RowCells(const CMailHeader& header)
 {
-    return {ToQString(header.m_strFrom), ToQString(header.m_strSubject), ToQString(header.m_strTo),
+    return {ToQString(header.m_strFromDecoded), ToQString(header.m_strSubjectDecoded),
+            ToQString(header.m_strToDecoded),
             ToQString(header.m_date.Format(kLogTimeFormat)),
             QStringLiteral("%1 KB").arg(static_cast<int>(header.m_nSizeKB))};
 }
@@ -48,8 +49,12 @@ void CWindowMessageList::InsertRowAtTop(const CMailHeader& header)
 {
     OnUiThread([this, &header] {
         ++m_nRows;
-        if (!Refused())
-            m_list.InsertRowInOrder(RowCells(header), static_cast<std::uint32_t>(header.m_nIndex));
+        if (Refused())
+            return;
+        const int row = m_list.InsertRowInOrder(RowCells(header), static_cast<std::uint32_t>(header.m_nIndex));
+        m_list.SetCellSource(row, kFromColumn, header.m_strFrom);
+        m_list.SetCellSource(row, kSubjectColumn, header.m_strSubject);
+        m_list.SetCellSource(row, kToColumn, header.m_strTo);
     });
 }
 

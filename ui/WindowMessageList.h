@@ -22,6 +22,8 @@ class CWindowMessageList : public CMessageList
 {
 public:
     using RefusalTest = std::function<bool()>;
+    // The columns of a row, from the left.
+    enum Column : int { kFromColumn = 0, kSubjectColumn, kToColumn, kDateColumn, kSizeColumn };
 
     explicit CWindowMessageList(CSortListCtrl& list, RefusalTest refuse = {});
 
@@ -29,7 +31,9 @@ public:
     void InsertRowAtTop(const CMailHeader& header) override;
     int GetRowCount() override;
 
-    // The cells of a message's row: From, Subject, To, Date and Size.
+    // The cells of a message's row: From, Subject, To (decoded, as a reader
+    // sees them), Date and Size. Each row keeps the From, Subject and To
+    // fields as they came as its cells' sources (CSortListCtrl::CellSource).
     static QStringList RowCells(const CMailHeader& header);
 
 private:

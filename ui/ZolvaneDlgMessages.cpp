@@ -4,12 +4,14 @@
 
 #include "filter/PatternMatch.h"
 #include "filter/RuleEvaluation.h"
+#include "mail/ReadableMessage.h"
 #include "platform/ShowableText.h"
 #include "ui/DialogText.h"
 #include "ui/MessageBox.h"
 #include "ui/MessageDetailsDlg.h"
 #include "ui/SortListCtrl.h"
 #include "ui/TextConversion.h"
+#include "ui/WindowMessageList.h"
 
 #include <QMenu>
 
@@ -18,7 +20,11 @@
 
 namespace {
 
-enum Column { kFrom = 0, kSubject = 1, kTo = 2, kDate = 3, kSize = 4 };
+constexpr int kFrom = CWindowMessageList::kFromColumn;
+constexpr int kSubject = CWindowMessageList::kSubjectColumn;
+constexpr int kTo = CWindowMessageList::kToColumn;
+constexpr int kDate = CWindowMessageList::kDateColumn;
+constexpr int kSize = CWindowMessageList::kSizeColumn;
 
 // The number in a "Size" cell ("12 KB" is 12).
 int SizeKB(const QString& cell)
@@ -31,6 +37,15 @@ int SizeKB(const QString& cell)
 bool Enabled(std::uint32_t flags)
 {
     return (flags & COND_ENABLED) != 0;
+}
+
+// Whether a row's From, Subject or To meets a text condition as the checks
+// judge the field: on either view, the field as it came (the cell's source)
+// or as a reader sees it (the cell's text).
+bool CellMatches(const CSortListCtrl& list, int row, int column, int op, std::uint32_t flags, std::string value)
+{
+    return MatchTextViews(list.CellSource(row, column), ToStdString(list.CellText(row, column)), op, flags,
+                          std::move(value));
 }
 
 // What the user is told when Delete Selected Messages did not do all it
@@ -181,7 +196,7 @@ void CZolvaneDlg::OnMessageProperties()
         const int index = static_cast<int>(list->RowData(row));
         const std::string header = m_mailbox.GetHeaderText(index);
         const std::string body = m_mailbox.GetBodyText(index, SizeKB(cells.m_strSize), kDetailsBodyLimitKB);
-        text = ToQString(header + "\r\n" + body);
+        text = ToQString(CReadableMessage::Text(header, body));
     }
     CMessageDetailsDlg dialog(cells, text, this);
     dialog.exec();
@@ -247,16 +262,14 @@ bool CZolvaneDlg::MatchesCriteria(int row, const CMessageRule& criteria) const
 {
     const CSortListCtrl* list = m_ui.m_pMessageList;
     if (Enabled(criteria.m_dwFromFlags) &&
-        !MatchText(ToStdString(list->CellText(row, kFrom)), criteria.m_nFromOp, criteria.m_dwFromFlags,
-                   GetRuleText(criteria.m_szFrom)))
+        !CellMatches(*list, row, kFrom, criteria.m_nFromOp, criteria.m_dwFromFlags, GetRuleText(criteria.m_szFrom)))
         return false;
     if (Enabled(criteria.m_dwToFlags) &&
-        !MatchText(ToStdString(list->CellText(row, kTo)), criteria.m_nToOp, criteria.m_dwToFlags,
-                   GetRuleText(criteria.m_szTo)))
+        !CellMatches(*list, row, kTo, criteria.m_nToOp, criteria.m_dwToFlags, GetRuleText(criteria.m_szTo)))
         return false;
     if (Enabled(criteria.m_dwSubjectFlags) &&
-        !MatchText(ToStdString(list->CellText(row, kSubject)), criteria.m_nSubjectOp, criteria.m_dwSubjectFlags,
-                   GetRuleText(criteria.m_szSubject)))
+        !CellMatches(*list, row, kSubject, criteria.m_nSubjectOp, criteria.m_dwSubjectFlags,
+                     GetRuleText(criteria.m_szSubject)))
         return false;
     if (Enabled(criteria.m_dwSizeFlags) &&
         !CompareSize(SizeKB(list->CellText(row, kSize)), criteria.m_nSizeOp, criteria.m_nSizeKB))

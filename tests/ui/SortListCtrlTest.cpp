@@ -143,6 +143,28 @@ TEST_F(SortListCtrlTest, ASortKeepsEachRowsDataCheckMarkAndSelection)
     EXPECT_EQ(m_list.CellText(2, 0), QStringLiteral("carol"));
 }
 
+TEST_F(SortListCtrlTest, ACellsSourceStaysWithItsRowAndIsItsTextWhenNoneWasSet)
+{
+    // The rows carry bytes that are not UTF-8 (a raw GB2312 subject) beside
+    // the decoded text they show.
+    const std::string raw = "\xD6\xD0\xCE\xC4 =?UTF-8?B?w6Q=?=";
+    const int row = m_list.InsertRowInOrder({"dora", "\xE4\xB8\xAD\xE6\x96\x87 \xC3\xA4", "w", "", "1 KB"}, 3);
+    EXPECT_EQ(row, 0);
+    m_list.SetCellSource(row, 1, raw);
+    m_list.SetCellSource(row, 9, "out of range");
+    m_list.SetCellSource(7, 1, "no such row");
+    // From, descending.
+    ClickHeading(0);
+    EXPECT_EQ(Order(), (std::vector<std::uint32_t>{3, 2, 0, 1}));
+    EXPECT_EQ(m_list.CellSource(0, 1), raw);
+    EXPECT_EQ(m_list.CellText(0, 1), QString::fromUtf8("\xE4\xB8\xAD\xE6\x96\x87 \xC3\xA4"));
+    EXPECT_EQ(m_list.CellSource(0, 0), "dora");
+    EXPECT_EQ(m_list.CellSource(1, 1), "Gamma");
+    EXPECT_EQ(m_list.CellSource(7, 1), "");
+    // A row inserted under the arrow says where it went.
+    EXPECT_EQ(m_list.InsertRowInOrder({"ben", "b", "x", "", "1 KB"}, 4), 3);
+}
+
 TEST_F(SortListCtrlTest, HeadingsKeepTheirAlignmentWithAndWithoutTheArrow)
 {
     const auto alignment = [this](int column) { return Qt::Alignment(m_list.headerItem()->textAlignment(column)); };

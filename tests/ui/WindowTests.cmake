@@ -16,6 +16,7 @@ add_executable(ui_window_tests
   LogEditTest.cpp
   MainWindowTest.cpp
   GroupSelectTest.cpp
+  DecodedMessagesTest.cpp
   ProgramTest.cpp
   TextConversionTest.cpp
 )
