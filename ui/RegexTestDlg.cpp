@@ -50,6 +50,9 @@ CRegexTestDlg::CRegexTestDlg(QWidget* parent) : QDialog(parent)
 
 void CRegexTestDlg::OnTest()
 {
-    const bool found = RegexSearch(m_pPhraseEdit->text().toStdString(), m_pExpressionEdit->text().toStdString(), false);
+    // The phrase is typed as a reader sees a text: it is both of its views,
+    // so a dot stands for one character, as in the rules.
+    const std::string phrase = m_pPhraseEdit->text().toStdString();
+    const bool found = RegexSearchViews(phrase, phrase, m_pExpressionEdit->text().toStdString(), false);
     CMessageBox::Show(this, found ? "Regular Expression Found" : "Regular Expression NOT found");
 }

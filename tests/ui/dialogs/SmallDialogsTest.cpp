@@ -55,6 +55,17 @@ TEST_F(RegexTesterTest, IsCaseSensitiveAndTakesTheExpressionAsTyped)
     EXPECT_EQ(Answer("free offer", "f.ee o"), "Regular Expression Found");
 }
 
+// The phrase is read as the rules read a decoded text: a dot is one
+// character, whatever its bytes; case still counts.
+TEST_F(RegexTesterTest, ADotStandsForOneCharacterOfThePhrase)
+{
+    EXPECT_EQ(Answer("Ihre Rückerstattung", "R.ckerstattung"), "Regular Expression Found");
+    EXPECT_EQ(Answer("Grüße", "^Gr..e$"), "Regular Expression Found");
+    EXPECT_EQ(Answer("发票", "^.$"), "Regular Expression NOT found");
+    EXPECT_EQ(Answer("发票", "^..$"), "Regular Expression Found");
+    EXPECT_EQ(Answer("GRÜSSE", "grüsse"), "Regular Expression NOT found");
+}
+
 // Comment groups after a possessive repeat once left Boost compiling for
 // ever on the window's thread: the answer now comes at once, the one the
 // expression gives without its comments.
