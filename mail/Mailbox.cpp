@@ -110,7 +110,8 @@ void CMailbox::FetchAllHeaders(int bodyMode)
             return;
         }
         m_nCount = static_cast<int>(std::min<std::size_t>(m_session.GetListing().size(), INT32_MAX));
-        if (m_session.GetListing().size() >= kAskCapabilitiesFrom && !m_session.AskCapabilities()) {
+        if (m_session.GetListing().size() >= m_session.GetLimits().m_nCapaFromMessages &&
+            !m_session.AskCapabilities()) {
             SessionBroke();
             ResetStat();
             return;

@@ -28,10 +28,6 @@ public:
     static constexpr int kDeletePauseMs = 100;
     static constexpr int kKeepAlivePauseMs = 50;
     static constexpr unsigned kKeepAliveEvery = 10;
-    // A listing of at least this many messages is fetched after asking the
-    // server's capabilities (CAPA): with PIPELINING its commands go ahead in
-    // a window; a smaller one is not worth the extra round trip.
-    static constexpr std::size_t kAskCapabilitiesFrom = 8;
 
     CMailbox() = default;
     virtual ~CMailbox();
@@ -65,9 +61,9 @@ public:
     // after each and sending one at the end; the message count becomes the
     // number listed. A failed STAT or LIST, or a break, is a failure
     // (HasFailed, reason in GetError()); a break ends the listing at once.
-    // From kAskCapabilitiesFrom messages on it asks CAPA first, and with a
-    // server that lists PIPELINING sends the commands ahead in a window;
-    // once the keep-running flag is clear no more are sent.
+    // From CPop3Limits::m_nCapaFromMessages messages on it asks CAPA first,
+    // and with a server that lists PIPELINING sends the commands ahead in a
+    // window; once the keep-running flag is clear no more are sent.
     void FetchAllHeaders(int bodyMode);
     // Marks the messages (zero-based indexes) deleted, the last one first,
     // pacing itself and keeping the session alive; sends a kind-5 note that

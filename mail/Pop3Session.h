@@ -126,6 +126,7 @@ public:
     // Replaces the bounds of every wait and reply; for tests and fuzzing,
     // which shorten the times. The product keeps the defaults.
     void SetLimits(const CPop3Limits& limits) { m_limits = limits; }
+    const CPop3Limits& GetLimits() const { return m_limits; }
 
     bool IsConnected() const { return m_bConnected; }
     bool IsSecure() const { return m_link.IsSecure(); }

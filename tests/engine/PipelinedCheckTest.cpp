@@ -5,6 +5,7 @@
 #include "engine/CheckJob.h"
 #include "engine/MemoryMessageList.h"
 #include "filter/FilterContext.h"
+#include "mail/Pop3Limits.h"
 #include "storage/Databases.h"
 #include "storage/RecordFile.h"
 #include "tests/storage/StorageFixture.h"
@@ -23,26 +24,34 @@ using Script = CScriptedPop3Server::Script;
 
 struct Mail
 {
-    const char* from;
-    const char* subject;
-    const char* body;
+    std::string from;
+    std::string subject;
+    std::string body;
 };
 
+// Enough mail for a check to ask CAPA (CPop3Limits::m_nCapaFromMessages).
 // "Body rule" reads the body of mail from @shop only; "Subject rule" reads
 // the subject alone. 1, 5 and 8 are selected by their bodies, 2 and 6 by
-// their subjects; 3 has its body read and stays.
-const std::vector<Mail> kMails = {
-    {"a@shop.example", "Hello", "A discount for you"}, {"b@home.example", "Your invoice", "text"},
-    {"c@shop.example", "News", "nothing to see"},      {"d@home.example", "Lunch", "text"},
-    {"e@shop.example", "Offer", "discount now"},       {"f@home.example", "invoice 2", "text"},
-    {"g@home.example", "Plans", "text"},               {"h@shop.example", "Sale", "big discount"},
-};
+// their subjects; 3 has its body read and stays, and so do the rest.
+std::vector<Mail> MakeMails()
+{
+    std::vector<Mail> mails = {
+        {"a@shop.example", "Hello", "A discount for you"}, {"b@home.example", "Your invoice", "text"},
+        {"c@shop.example", "News", "nothing to see"},      {"d@home.example", "Lunch", "text"},
+        {"e@shop.example", "Offer", "discount now"},       {"f@home.example", "invoice 2", "text"},
+        {"g@home.example", "Plans", "text"},               {"h@shop.example", "Sale", "big discount"},
+    };
+    while (mails.size() < CPop3Limits().m_nCapaFromMessages)
+        mails.push_back({"x@home.example", "Note " + std::to_string(mails.size() + 1), "text"});
+    return mails;
+}
+const std::vector<Mail> kMails = MakeMails();
 const std::vector<int> kBodiesRead = {1, 3, 5, 8};
 const std::vector<int> kDeleted = {8, 6, 5, 2, 1};
 
 std::string HeaderOf(const Mail& mail)
 {
-    return std::string("From: ") + mail.from + "\r\nTo: joe@example.com\r\nSubject: " + mail.subject +
+    return "From: " + mail.from + "\r\nTo: joe@example.com\r\nSubject: " + mail.subject +
            "\r\nDate: Tue, 15 Nov 1994 08:12:31 -0500\r\n";
 }
 
@@ -64,7 +73,7 @@ Script Listed(const std::string& capa)
     std::string listing;
     for (std::size_t n = 1; n <= kMails.size(); ++n)
         listing += std::to_string(n) + " 300\r\n";
-    const std::string stat = "+OK 8 2400\r\n";
+    const std::string stat = "+OK " + std::to_string(kMails.size()) + " " + std::to_string(300 * kMails.size()) + "\r\n";
     return Script()
         .Send("+OK ready\r\n")
         .Expect("USER joe\r\n")
@@ -114,7 +123,7 @@ Script OneAtATime()
 {
     Script script = Listed("-ERR unknown command\r\n");
     for (int n = 1; n <= static_cast<int>(kMails.size()); ++n)
-        script.Expect("TOP " + std::to_string(n) + " 0\r\n").Quiet(30).Send(TopReply(n));
+        script.Expect("TOP " + std::to_string(n) + " 0\r\n").Quiet(10).Send(TopReply(n));
     for (int n : kBodiesRead)
         script.Expect("RETR " + std::to_string(n) + "\r\n").Quiet(30).Send(RetrReply(n));
     return Deletions(script);
@@ -195,7 +204,9 @@ TEST_F(PipelinedCheckTest, BodiesGoAheadAndEverythingTheUserSeesIsAsOneCommandAt
     EXPECT_EQ(plain.Failures(), "");
 
     EXPECT_EQ(pipelinedNotes.Entries(), plainNotes.Entries());
-    EXPECT_EQ(Subjects(pipelinedList), (std::vector<std::string>{"Plans", "Lunch", "News"}));
+    const std::vector<std::string> kept = Subjects(pipelinedList);
+    ASSERT_EQ(kept.size(), kMails.size() - kDeleted.size());
+    EXPECT_EQ(std::vector<std::string>(kept.end() - 3, kept.end()), (std::vector<std::string>{"Plans", "Lunch", "News"}));
     EXPECT_EQ(Subjects(pipelinedList), Subjects(plainList));
     std::size_t logLines = 0;
     for (const auto& entry : pipelinedNotes.Entries())

@@ -19,7 +19,8 @@ namespace {
 
 using Script = CScriptedPop3Server::Script;
 
-constexpr int kCount = static_cast<int>(CMailbox::kAskCapabilitiesFrom);
+// A listing this long asks CAPA in these tests (the product waits for more).
+constexpr int kCount = 8;
 constexpr int kIdleMs = 300;
 const std::string kCapaPipelining = "+OK Capability list follows\r\nTOP\r\nUIDL\r\nPIPELINING\r\n.\r\n";
 
@@ -118,6 +119,7 @@ protected:
     {
         CPop3Limits limits;
         limits.m_nIdleMs = m_nIdleMs;
+        limits.m_nCapaFromMessages = kCount;
         limits.m_nAheadCommands = commands;
         limits.m_nAheadBytes = octets;
         m_mailbox.SetSessionLimits(limits);
@@ -324,6 +326,9 @@ TEST_F(Pop3PipelineTest, RepliesOfAWindowCutInTwoAnywhereStillGiveEveryRecord)
     CScriptedPop3Server server(scripts);
     for (std::size_t cut = 1; cut < cuts; ++cut) {
         CMailbox mailbox;
+        CPop3Limits limits;
+        limits.m_nCapaFromMessages = kCount;
+        mailbox.SetSessionLimits(limits);
         mailbox.SetServer("127.0.0.1", "joe", "secret", server.Port(), nullptr, nullptr);
         ASSERT_TRUE(mailbox.Connect());
         mailbox.FetchAllHeaders(-1);
