@@ -11,6 +11,7 @@
 #include "storage/RecordFile.h"
 #include "tests/dovecot/CheckCommandHome.h"
 #include "tests/dovecot/PrivateDovecot.h"
+#include "tests/support/LatencyRelay.h"
 
 #include <gtest/gtest.h>
 
@@ -278,4 +279,49 @@ TEST_F(CheckCommandTest, RefusesToStartWhereTheDesktopProgramWould)
     EXPECT_EQ(noSettings.status, 2);
     EXPECT_EQ(noSettings.err, "Problem opening Database. Please check your Data folder\n");
     EXPECT_FALSE(std::filesystem::exists(LogPath()));
+}
+
+// Enough messages bring the check to ask CAPA; Dovecot lists PIPELINING,
+// and a relay that drops that line gives the same Dovecot without it. The
+// filter list reads the body of every message that nothing else decided, so
+// that bodies are asked for ahead as well.
+TEST_F(CheckCommandTest, PipeliningDeletesTheSameMessagesWithTheSameLogLinesAsOneCommandAtATime)
+{
+    const auto linesOf = [](const std::string& log) {
+        std::vector<std::string> lines;
+        for (std::size_t start = log.find("Delelted:"); start != std::string::npos;
+             start = log.find("Delelted:", start + 1))
+            lines.push_back(log.substr(start, log.find("\r\n", start) - start));
+        return lines;
+    };
+    std::vector<std::string> subjects[2];
+    std::vector<std::string> lines[2];
+    std::size_t logged = 0;
+    for (const bool pipelining : {false, true}) {
+        Seed(CPop3Limits().m_nCapaFromMessages, 3000);
+        std::optional<CLatencyRelay> relay;
+        if (!pipelining)
+            relay.emplace(static_cast<std::uint16_t>(m_dovecot.Port()), 0, true);
+        CAccountList accounts;
+        std::string error;
+        ASSERT_TRUE(TransferAccounts(accounts, DB_LOAD, error)) << error;
+        accounts[0]->m_nPort = relay ? relay->Port() : static_cast<std::uint32_t>(m_dovecot.Port());
+        ASSERT_TRUE(TransferAccounts(accounts, DB_SAVE, error)) << error;
+
+        const Outcome outcome = Run();
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        if (relay) {
+            EXPECT_EQ(relay->HiddenLines(), 1);
+        }
+        subjects[pipelining] = SubjectsOnServer();
+        const std::string log = Read(LogPath());
+        lines[pipelining] = linesOf(log.substr(logged));
+        logged = log.size();
+    }
+    EXPECT_EQ(lines[true], lines[false]);
+    EXPECT_EQ(lines[true], (std::vector<std::string>{DeletionLine(kMails[1], 2, "Black Listed"),
+                                                      DeletionLine(kMails[2], 3, "Lottery"),
+                                                      DeletionLine(kMails[4], 5, "Filtered List")}));
+    EXPECT_EQ(subjects[true], subjects[false]);
+    EXPECT_EQ(subjects[true].size(), kMails.size() + CPop3Limits().m_nCapaFromMessages - 3);
 }
