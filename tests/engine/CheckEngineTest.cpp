@@ -337,6 +337,19 @@ TEST(DeletionLogLine, ShowsTheFieldsDecodedInUtf8)
               "\tDATE: Invalid DateTime; \tSIZE: 1 kb; \tRULE: Müller; \tSERVER: -ERR locked\n");
 }
 
+TEST(MemoryMessageList, KeepsTheFieldsAsAReaderSeesThem)
+{
+    CMessageText text;
+    text.SetText("From: =?UTF-8?Q?Ren=C3=A9?= <r@x>\r\nSubject: =?UTF-8?B?5LyY5oOg?=\r\nTo: =?UTF-8?Q?B=C3=BCro?= <o@x>\r\n");
+    CMemoryMessageList list;
+    list.InsertRowAtTop(CMailHeader(4, 2048, text));
+    ASSERT_EQ(list.Rows().size(), 1u);
+    EXPECT_EQ(list.Rows()[0].m_nIndex, 4);
+    EXPECT_EQ(list.Rows()[0].m_strFrom, "René <r@x>");
+    EXPECT_EQ(list.Rows()[0].m_strSubject, "优惠");
+    EXPECT_EQ(list.Rows()[0].m_strTo, "Büro <o@x>");
+}
+
 namespace {
 
 enum class Download { none, given, refused };
