@@ -91,6 +91,25 @@ bool IsAsciiText(std::string_view text)
     return NextNonAscii(text, 0) == text.size();
 }
 
+std::vector<std::int32_t> Utf8Characters(std::string_view utf8)
+{
+    constexpr UChar32 kReplacementCharacter = 0xFFFD;
+    std::vector<std::int32_t> characters;
+    characters.reserve(utf8.size());
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        const std::size_t next = NextNonAscii(utf8, pos);
+        for (; pos < next; ++pos)
+            characters.push_back(static_cast<unsigned char>(utf8[pos]));
+        if (pos == utf8.size())
+            break;
+        const Sequence sequence = ReadSequence(utf8, pos);
+        characters.push_back(sequence.character < 0 ? kReplacementCharacter : sequence.character);
+        pos += sequence.length;
+    }
+    return characters;
+}
+
 std::optional<std::string> RepairUtf8(std::string_view text)
 {
     std::optional<std::string> repaired;

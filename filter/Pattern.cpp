@@ -79,7 +79,7 @@ CPattern::Result CPattern::SearchUnicode(CSearchText& text) const
         if (m_required.m_bPlain)
             return Result::found;
     }
-    const std::optional<bool> found = m_unicode->Search(text.Get());
+    const std::optional<bool> found = m_unicode->Search(text.GetCharacters());
     if (!found)
         return Result::failed;
     return *found ? Result::found : Result::notFound;

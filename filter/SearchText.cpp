@@ -46,6 +46,13 @@ std::string_view CSearchText::GetLower()
     return *m_lower;
 }
 
+const std::vector<std::int32_t>& CSearchText::GetCharacters()
+{
+    if (!m_characters)
+        m_characters = Utf8Characters(m_text);
+    return *m_characters;
+}
+
 void CSearchText::SetLiterals(const CLiteralSet* literals, std::vector<bool> wanted)
 {
     m_pLiterals = literals;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,9 @@ public:
     // The same with the ASCII capitals made small (a decoded text: case
     // folded).
     std::string_view GetLower();
+    // The characters of the text (Utf8Characters), for the Unicode
+    // searches; made on first use.
+    const std::vector<std::int32_t>& GetCharacters();
 
     // Texts that Contains is often asked about (a message body's): those
     // that wanted flags (all when it is empty) are all looked for in one
@@ -60,6 +64,7 @@ private:
     std::unique_ptr<std::string> m_repaired; // a decoded text made well-formed
     std::optional<bool> m_ascii;
     std::optional<std::string> m_lower;
+    std::optional<std::vector<std::int32_t>> m_characters;
     const CLiteralSet* m_pLiterals = nullptr;
     std::vector<bool> m_wanted;
     std::optional<std::vector<bool>> m_found;       // what a scan for m_pLiterals found

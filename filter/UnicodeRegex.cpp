@@ -4,6 +4,7 @@
 #include <unicode/uchar.h>
 
 #include <exception>
+#include <type_traits>
 
 namespace {
 
@@ -42,14 +43,13 @@ CUnicodeRegex::CUnicodeRegex(const std::string& text, bool ignoreCase)
     }
 }
 
-std::optional<bool> CUnicodeRegex::Search(std::string_view text) const
+std::optional<bool> CUnicodeRegex::Search(std::span<const std::int32_t> characters) const
 {
+    static_assert(std::is_same_v<UChar32, std::int32_t>, "ICU's characters are 32-bit integers");
     if (!m_regex)
         return std::nullopt;
-    const char* const begin = text.data();
-    const char* const end = begin + text.size();
     try {
-        return boost::regex_search(CCharacters(begin, begin, end), CCharacters(end, begin, end), *m_regex);
+        return boost::regex_search(characters.data(), characters.data() + characters.size(), *m_regex);
     } catch (const std::exception&) {
         // Boost gives up on searches that would take too long.
         return std::nullopt;

@@ -1,9 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
-#include <string_view>
 
 // An expression searched with Unicode semantics on UTF-8 text (the decoded
 // texts of a message): Boost.Regex over the text's characters, with ICU's
@@ -20,10 +21,12 @@ public:
     CUnicodeRegex(const std::string& text, bool ignoreCase);
 
     bool IsCompiled() const { return m_regex != nullptr; }
-    // Whether the expression is found in text, which must be well-formed
-    // UTF-8; none when it did not compile or the search gives up (too
-    // complex, or ill-formed text after all).
-    std::optional<bool> Search(std::string_view text) const;
+    // Whether the expression is found in a text given as its characters
+    // (Utf8Characters): a search over the characters themselves gives up
+    // after as many steps as the byte search over as many bytes, where one
+    // over the UTF-8 bytes could take a hundred million. None when it did
+    // not compile or the search gives up.
+    std::optional<bool> Search(std::span<const std::int32_t> characters) const;
 
 private:
     class CCompiled;

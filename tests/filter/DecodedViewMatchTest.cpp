@@ -115,6 +115,11 @@ INSTANTIATE_TEST_SUITE_P(
         ViewRow{"GivenUpRawNotFoundDecoded", kRunOfA, "xyz", OP_NOTCONTAINS, kRegex, kGiveUp, false},
         ViewRow{"GivenUpDecodedNotFoundRaw", "xyz", kRunOfA + "ä", OP_NOTCONTAINS, kRegex, kGiveUp, false},
         ViewRow{"DoesNotCompileDoesNotContain", "xyz", "äöü", OP_NOTCONTAINS, kRegex, "(abc", false},
+        // Many lazy runs over a short text: searched over its characters,
+        // the search ends at once as it does over bytes (over UTF-8 it took
+        // seconds and then gave up).
+        ViewRow{"LazyRunsEndAtOnce", "", "1e\uFFFD\x03l\uFFFD\uFFFDx+\uFFFD\x07\x08x?", OP_NOTCONTAINS,
+                kWildcards | kCase, "*?" + std::string(23, '*') + "r\x03", true},
         // Codes that are not text operators.
         ViewRow{"CodeFive", "abc", "abc", 5, kNormal, "abc", false}),
     RowName<ViewRow>);
@@ -282,7 +287,7 @@ bool PlainUnicodeFinds(const std::string& expression, const std::string& text, b
     if (IsAsciiText(searched) && IsAsciiText(compiled.m_text))
         return boost::regex_search(searched, *compiled.m_regex);
     if (ignoreCase || compiled.m_text.find("(?i") != std::string::npos)
-        return CUnicodeRegex(compiled.m_text, ignoreCase).Search(searched).value_or(false);
+        return CUnicodeRegex(compiled.m_text, ignoreCase).Search(Utf8Characters(searched)).value_or(false);
     try {
         return boost::u32regex_search(searched, boost::make_u32regex(compiled.m_text, boost::regex::perl));
     } catch (const std::exception&) {
