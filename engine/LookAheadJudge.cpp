@@ -34,7 +34,11 @@ CMessageVerdict CLookAheadJudge::Judge(std::size_t position, const CBodySource& 
 void CLookAheadJudge::AskAhead(std::size_t position)
 {
     const auto& headers = m_mailbox.GetHeaders();
-    m_nNext = std::max(m_nNext, position);
+    if (m_nNext < position) {
+        // Judged in turn already: what was known of them no longer matters.
+        m_nNext = position;
+        m_bWaitingForRoom = false;
+    }
     const std::size_t end = std::min(headers.size(), position + kJudgeAhead);
     while (m_nNext < end) {
         const CMailHeader& header = *headers[m_nNext];
