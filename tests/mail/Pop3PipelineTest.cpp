@@ -25,9 +25,8 @@ constexpr int kIdleMs = 300;
 const std::string kCapaPipelining = "+OK Capability list follows\r\nTOP\r\nUIDL\r\nPIPELINING\r\n.\r\n";
 
 // Login, the NOOP and STAT of Connect, the STAT and LIST of the listing
-// (count messages of 100 octets) and the CAPA that comes with a listing
-// that long, answered with capa.
-Script Listed(const std::string& capa, int count = kCount)
+// (count messages of 100 octets).
+Script ListedOnly(int count)
 {
     std::string listing;
     for (int n = 1; n <= count; ++n)
@@ -46,8 +45,15 @@ Script Listed(const std::string& capa, int count = kCount)
                         .Expect("STAT\r\n")
                         .Send(stat)
                         .Expect("LIST\r\n")
-                        .Send("+OK\r\n" + listing + ".\r\n")
-                        .Expect("CAPA\r\n");
+                        .Send("+OK\r\n" + listing + ".\r\n");
+    return script;
+}
+
+// ListedOnly, then the CAPA that comes with a listing that long, answered
+// with capa (nothing when empty).
+Script Listed(const std::string& capa, int count = kCount)
+{
+    Script script = ListedOnly(count).Expect("CAPA\r\n");
     if (!capa.empty())
         script.Send(capa);
     return script;
@@ -498,4 +504,28 @@ TEST_F(Pop3PipelineTest, NothingIsAskedAheadOnceTheFlagIsClear)
     server.Finish();
     EXPECT_EQ(server.Failures(), "");
     EXPECT_EQ(server.Received(), kLoginToCapa + Tops(1, kCount) + "QUIT\r\n");
+}
+
+TEST(Pop3PipelineBound, CapaIsAskedFromTheListingLengthTheLimitsName)
+{
+    // With the product's bound: one message short of it, no CAPA, one
+    // command at a time; at it, CAPA (refused here) before the first TOP.
+    const int from = static_cast<int>(CPop3Limits().m_nCapaFromMessages);
+    for (const int count : {from - 1, from}) {
+        Script script = count < from ? ListedOnly(count) : Listed("-ERR not here\r\n", count);
+        const std::string expected =
+            count < from ? "USER joe\r\nPASS secret\r\nNOOP\r\nSTAT\r\nSTAT\r\nLIST\r\n" : kLoginToCapa;
+        for (int n = 1; n <= count; ++n)
+            script.Expect(Top(n)).Send(TopReply(n));
+        CScriptedPop3Server server({script.Expect("QUIT\r\n").Send("+OK\r\n")});
+        CMailbox mailbox;
+        mailbox.SetServer("127.0.0.1", "joe", "secret", server.Port(), nullptr, nullptr);
+        ASSERT_TRUE(mailbox.Connect());
+        mailbox.FetchAllHeaders(-1);
+        EXPECT_EQ(mailbox.GetHeaders().size(), static_cast<std::size_t>(count));
+        mailbox.Disconnect();
+        server.Finish();
+        EXPECT_EQ(server.Failures(), "") << count;
+        EXPECT_EQ(server.Received(), expected + Tops(1, count) + "QUIT\r\n") << count;
+    }
 }
