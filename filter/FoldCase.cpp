@@ -1,6 +1,7 @@
 #include "filter/FoldCase.h"
 
 #include "filter/SearchText.h"
+#include "mail/Utf8Text.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -11,25 +12,9 @@
 
 namespace {
 
-constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
 // The most bytes one UTF-8 sequence has.
 constexpr std::size_t kMaxSequence = 4;
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD"; // U+FFFD
-
-// Where the first byte from pos on that is not ASCII is; text.size() when
-// there is none.
-std::size_t NextNonAscii(std::string_view text, std::size_t pos)
-{
-    for (; pos + sizeof(std::uint64_t) <= text.size(); pos += sizeof(std::uint64_t)) {
-        std::uint64_t bytes;
-        std::memcpy(&bytes, text.data() + pos, sizeof bytes);
-        if ((bytes & kHighBits) != 0)
-            break;
-    }
-    while (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80)
-        ++pos;
-    return pos;
-}
 
 // The character whose sequence starts at pos (negative when the bytes
 // there are ill-formed) and the bytes it takes: all of a well-formed
@@ -64,7 +49,7 @@ std::string FoldCase(std::string_view utf8)
 {
     // The ASCII letters fold to the small ones; most texts have nothing else.
     std::string lower = LowerAscii(utf8);
-    std::size_t pos = NextNonAscii(utf8, 0);
+    std::size_t pos = CUtf8Text::NextNonAscii(utf8, 0);
     if (pos == utf8.size())
         return lower;
     std::string folded;
@@ -79,7 +64,7 @@ std::string FoldCase(std::string_view utf8)
         else
             AppendCharacter(folded, fold);
         pos += sequence.length;
-        const std::size_t next = NextNonAscii(utf8, pos);
+        const std::size_t next = CUtf8Text::NextNonAscii(utf8, pos);
         folded.append(lower, pos, next - pos);
         pos = next;
     }
@@ -88,7 +73,7 @@ std::string FoldCase(std::string_view utf8)
 
 bool IsAsciiText(std::string_view text)
 {
-    return NextNonAscii(text, 0) == text.size();
+    return CUtf8Text::NextNonAscii(text, 0) == text.size();
 }
 
 std::vector<std::int32_t> Utf8Characters(std::string_view utf8)
@@ -98,7 +83,7 @@ std::vector<std::int32_t> Utf8Characters(std::string_view utf8)
     characters.reserve(utf8.size());
     std::size_t pos = 0;
     while (pos < utf8.size()) {
-        const std::size_t next = NextNonAscii(utf8, pos);
+        const std::size_t next = CUtf8Text::NextNonAscii(utf8, pos);
         for (; pos < next; ++pos)
             characters.push_back(static_cast<unsigned char>(utf8[pos]));
         if (pos == utf8.size())
@@ -114,7 +99,8 @@ std::optional<std::string> RepairUtf8(std::string_view text)
 {
     std::optional<std::string> repaired;
     std::size_t copied = 0; // text before this is in repaired
-    for (std::size_t pos = NextNonAscii(text, 0); pos < text.size(); pos = NextNonAscii(text, pos)) {
+    for (std::size_t pos = CUtf8Text::NextNonAscii(text, 0); pos < text.size();
+         pos = CUtf8Text::NextNonAscii(text, pos)) {
         const Sequence sequence = ReadSequence(text, pos);
         if (sequence.character >= 0) {
             pos += sequence.length;

@@ -1,5 +1,8 @@
 #include "mail/Utf8Text.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD"; // U+FFFD
@@ -10,6 +13,23 @@ bool IsContinuation(unsigned char c)
 }
 
 } // namespace
+
+std::size_t CUtf8Text::NextNonAscii(std::string_view text, std::size_t at)
+{
+    // Plain ASCII, which most of a text is, is passed over eight bytes at a
+    // time.
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    while (at + sizeof(std::uint64_t) <= text.size()) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + at, sizeof word);
+        if ((word & kHighBits) != 0)
+            break;
+        at += sizeof word;
+    }
+    while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80)
+        ++at;
+    return at;
+}
 
 std::size_t CUtf8Text::SequenceLength(std::string_view text)
 {
@@ -50,7 +70,7 @@ std::size_t CUtf8Text::SequenceLength(std::string_view text)
 bool CUtf8Text::IsValid(std::string_view text)
 {
     std::size_t at = 0;
-    while (at < text.size()) {
+    while ((at = NextNonAscii(text, at)) < text.size()) {
         const std::size_t length = SequenceLength(text.substr(at));
         if (length == 0)
             return false;

@@ -17,6 +17,9 @@ public:
     static std::string Repaired(std::string_view text);
     // Cuts text to at most maxBytes, never inside a character.
     static void CutTo(std::string& text, std::size_t maxBytes);
+    // The first place at or after at that holds a byte above 0x7F;
+    // text.size() when there is none.
+    static std::size_t NextNonAscii(std::string_view text, std::size_t at = 0);
     // The length of the well-formed sequence at the start of text, 0 when
     // there is none.
     static std::size_t SequenceLength(std::string_view text);
