@@ -416,6 +416,10 @@ bool CPop3Session::AskCapabilities()
     m_bSilenceAnswers = false;
     if (listed)
         m_capabilities = CapabilityLines(listing);
+    // A command sent ahead must not wait for the acknowledgement of the one
+    // before it, which a server busy sending replies may hold back.
+    if (HasCapability("PIPELINING"))
+        m_link.SendAtOnce();
     return !m_bBroken;
 }
 

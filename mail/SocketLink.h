@@ -36,6 +36,9 @@ public:
     void Adopt(CSocketApi::Handle connected) { m_hSocket = connected; }
     // One send of the bytes; false when the send fails.
     bool Send(const char* data, std::size_t count);
+    // Sends small writes at once (TCP_NODELAY), for commands sent ahead of
+    // their replies; a socket that cannot do so stays as it was.
+    void SendAtOnce() { CSocketApi::SetNoDelay(m_hSocket); }
     // One receive: bytes read, 0 when the peer closed, -1 on failure.
     int Receive(char* buffer, std::size_t count);
     // Waits for readability. False only when the wait itself fails (ready is

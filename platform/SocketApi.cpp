@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -131,6 +132,12 @@ bool CSocketApi::SetBlocking(Handle handle, bool blocking)
         return false;
     return fcntl(handle, F_SETFL, blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK)) == 0;
 #endif
+}
+
+bool CSocketApi::SetNoDelay(Handle handle)
+{
+    const int on = 1;
+    return setsockopt(handle, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on) == 0;
 }
 
 int CSocketApi::Send(Handle handle, const char* data, std::size_t count)

@@ -50,6 +50,9 @@ public:
     static int WaitConnected(Handle handle, unsigned timeoutMs);
     // Puts the socket in blocking (true) or non-blocking mode; false on failure.
     static bool SetBlocking(Handle handle, bool blocking);
+    // setsockopt(TCP_NODELAY): small writes go out at once instead of
+    // waiting for the acknowledgement of earlier ones; false on failure.
+    static bool SetNoDelay(Handle handle);
     // One send() of the bytes; the byte count sent or kSocketError.
     static int Send(Handle handle, const char* data, std::size_t count);
     // One recv(); bytes read, 0 when the peer closed, kSocketError on failure.
