@@ -20,11 +20,10 @@
 // A decoded text is searched with Unicode semantics (CUnicodeRegex, compiled
 // from the same text on first need), except one of ASCII only searched for
 // an expression of ASCII only, where characters and bytes are the same and
-// the byte search answers. The required texts are used there only when the
-// expression is ASCII: read byte by byte, an expression with other
-// characters could name bytes that no match needs ("ä?" would require the
-// first byte of "ä"). Where the Unicode reading does not compile what the
-// byte reading did, a decoded text gets the byte search.
+// the byte search answers. The required texts hold there too unless a
+// repeat follows a character of several bytes (read byte by byte, "ä?"
+// would require the first byte of "ä"). Where the Unicode reading does not
+// compile what the byte reading did, a decoded text gets the byte search.
 //
 // Not for use by two threads at once (the Unicode expression is made on
 // first need).
@@ -51,7 +50,7 @@ public:
 private:
     Result SearchBytes(CSearchText& text, bool prefilter) const;
     Result SearchUnicode(CSearchText& text) const;
-    bool HoldsRequiredText(CSearchText& text) const;
+    bool HoldsRequiredText(CSearchText& text, const CRequiredLiterals& required) const;
 
     bool m_bEmpty;
     bool m_bIgnoreCase;
@@ -59,5 +58,8 @@ private:
     std::optional<boost::regex> m_regex;  // none: it does not compile
     std::string m_text;                   // what Boost was given
     CRequiredLiterals m_required;         // lower case when case is ignored
+    // The same for a search of the characters (folded when case is
+    // ignored); none when they do not hold there.
+    std::optional<CRequiredLiterals> m_characterRequired;
     mutable std::optional<CUnicodeRegex> m_unicode; // made on first need
 };

@@ -369,9 +369,14 @@ CRequiredLiterals RequiredLiterals(const std::string& expression)
         return {};
     const auto& requirements = reader.GetRequirements();
     CRequiredLiterals result;
-    result.m_anyOf = *std::max_element(requirements.begin(), requirements.end(), [](const auto& a, const auto& b) {
+    const auto chosen = std::max_element(requirements.begin(), requirements.end(), [](const auto& a, const auto& b) {
         return ShortestLength(a) < ShortestLength(b);
     });
+    result.m_anyOf = *chosen;
+    for (auto requirement = requirements.begin(); requirement != requirements.end(); ++requirement) {
+        if (requirement != chosen)
+            result.m_further.push_back(*requirement);
+    }
     result.m_bPlain = reader.IsPlain();
     return result;
 }

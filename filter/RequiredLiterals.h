@@ -12,6 +12,10 @@ struct CRequiredLiterals
     // longest. Empty when the expression requires no text this reading can
     // name.
     std::vector<std::string> m_anyOf;
+    // The other requirements of the same kind: a text the expression
+    // matches meets each of them too ("a.*b" requires "a" and "b"). Asked
+    // only of texts that hold one of m_anyOf.
+    std::vector<std::vector<std::string>> m_further;
     // The expression is nothing but plain characters (specials escaped):
     // it matches where m_anyOf's one text occurs, and nowhere else.
     bool m_bPlain = false;

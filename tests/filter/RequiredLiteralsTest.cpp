@@ -52,6 +52,27 @@ TEST_P(PatternRequiredLiterals, Texts)
     EXPECT_EQ(found.m_bPlain, c.plain);
 }
 
+// Every requirement beside the chosen one is kept: a text must meet them
+// all, so "größe.*gratis" is not searched in a text that has only "größe".
+TEST(PatternRequiredLiteralsFurther, EveryRequirementIsKept)
+{
+    const CRequiredLiterals found = RequiredLiterals("größe.*?gratis.*?now");
+    EXPECT_EQ(found.m_anyOf, Texts{"größe"});
+    EXPECT_EQ(found.m_further, (std::vector<Texts>{{"gratis"}, {"now"}}));
+    EXPECT_TRUE(RequiredLiterals("(a|b)x").m_further.empty());
+
+    for (const bool ignoreCase : {false, true}) {
+        const CPattern pattern("größe.*?gratis", ignoreCase);
+        for (const auto& [text, found] : std::vector<std::pair<std::string, bool>>{
+                 {"Größe und mehr", false}, {"gratis", false}, {"größe gratis", true}, {"GRÖSSE gratis", false}}) {
+            CSearchText raw(text);
+            CSearchText decoded(text, ETextView::decoded);
+            EXPECT_EQ(pattern.Search(raw) == CPattern::Result::found, found) << text << ignoreCase;
+            EXPECT_EQ(pattern.Search(decoded) == CPattern::Result::found, found) << text << ignoreCase;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Expressions, PatternRequiredLiterals,
     ::testing::Values(
