@@ -7,6 +7,8 @@
 
 namespace {
 
+namespace program = boost::BOOST_REGEX_DETAIL_NS;
+
 constexpr std::size_t npos = std::string_view::npos;
 
 // Where Boost's check for a second repeat after a possessive one stops
@@ -354,7 +356,45 @@ private:
     std::vector<bool> m_modes; // the mode outside each open group
 };
 
+// Whether a state starts or ends (edge) a group Boost matches on its own
+// and then seals off from backtracking: a look-ahead or look-behind,
+// positive (index -1) or negative (-2), also as a condition, or an atomic
+// group (-3), which is also what a possessive repeat is compiled to.
+bool IsSealedGroupEdge(const program::re_syntax_base& state, program::syntax_element_type edge)
+{
+    if (state.type != edge)
+        return false;
+    const int index = static_cast<const program::re_brace&>(state).index;
+    return index == -1 || index == -2 || index == -3;
+}
+
+// (*SKIP), whose kind of state (*COMMIT) and (*PRUNE) share.
+bool IsSkip(const program::re_syntax_base& state)
+{
+    return state.type == program::syntax_element_commit &&
+           static_cast<const program::re_commit&>(state).action == program::commit_skip;
+}
+
 } // namespace
+
+bool SearchMayNotEnd(const boost::regex& regex)
+{
+    bool skip = false;
+    bool sealed = false;
+    int sealedDepth = 0;
+    for (const program::re_syntax_base* state = regex.get_first_state(); state != nullptr; state = state->next.p) {
+        if (state->type == program::syntax_element_accept && sealedDepth > 0)
+            return true;
+        skip = skip || IsSkip(*state);
+        if (IsSealedGroupEdge(*state, program::syntax_element_startmark)) {
+            sealed = true;
+            ++sealedDepth;
+        } else if (IsSealedGroupEdge(*state, program::syntax_element_endmark)) {
+            --sealedDepth;
+        }
+    }
+    return skip && sealed;
+}
 
 std::optional<std::string> DefuseExpression(std::string_view expression)
 {
@@ -379,6 +419,11 @@ CCompiledRegex CompileRegex(const std::string& expression, bool ignoreCase)
         boost::regex regex;
         regex.imbue(std::locale::classic());
         regex.assign(compiled.m_text, ignoreCase ? boost::regex::perl | boost::regex::icase : boost::regex::perl);
+        if (SearchMayNotEnd(regex)) {
+            compiled.m_error = "(*SKIP) with, or (*ACCEPT) inside, a look-around, an atomic group or a possessive "
+                               "repeat, which Boost.Regex may search for ever";
+            return compiled;
+        }
         compiled.m_regex = std::move(regex);
     } catch (const std::exception& error) {
         compiled.m_error = error.what();

@@ -16,17 +16,31 @@
 // nothing, so such comments are handed to Boost as "\Q\E", an empty quote
 // that Boost reads as nothing at all, just like a comment, and that the
 // check does not stumble over. Every other comment is left where it is.
+//
+// Boost 1.74 also searches for ever with some expressions that hold the
+// backtracking verb (*SKIP) together with a look-around, an atomic group or
+// a possessive repeat ("(?!(*SKIP))x", "(*SKIP)(?!a)" in "aab"), or
+// (*ACCEPT) inside one ("(?>(*ACCEPT))+", "(?:(?(?!(*ACCEPT))a))+" in "ab"):
+// such expressions are refused as not compiling (SearchMayNotEnd).
 struct CCompiledRegex
 {
     std::optional<boost::regex> m_regex; // none: it does not compile
-    std::string m_text;                  // what Boost was given (empty when refused)
+    std::string m_text;                  // what Boost was given (empty when DefuseExpression refused it)
     std::string m_error;                 // why it does not compile
 };
 
 // The one place a user's expression is compiled: ignoring case (the ASCII
 // letters only, whatever the program's locale) or not. No m_regex when
-// Boost rejects the text or DefuseExpression refuses it; m_error says why.
+// Boost rejects the text, DefuseExpression refuses it or Boost could search
+// it for ever (SearchMayNotEnd); m_error says why.
 CCompiledRegex CompileRegex(const std::string& expression, bool ignoreCase);
+
+// Whether Boost 1.74 might never finish searching with regex, read from the
+// program Boost compiled: (*SKIP) together with a look-around (a condition
+// too), an atomic group or a possessive repeat anywhere in it, or (*ACCEPT)
+// inside one of those. (*COMMIT), (*PRUNE), (*THEN) and (*FAIL) only cut
+// backtracking short and are left alone.
+bool SearchMayNotEnd(const boost::regex& regex);
 
 // The text Boost is given for expression: the comment groups that would
 // leave Boost spinning replaced by "\Q\E", read the way Boost reads them

@@ -394,3 +394,113 @@ INSTANTIATE_TEST_SUITE_P(
         DefuseCase{"LookalikeInBracketsIsRefused", "[+(?#x)b]", std::nullopt, false},
         DefuseCase{"LookalikeInAQuoteIsRefused", "\\Q+(?#x)b\\E", std::nullopt, false}),
     RowName<DefuseCase>);
+
+// ---------------------------------------------------------------------------
+// Backtracking verbs. Boost 1.74 searches for ever with some expressions
+// that hold (*SKIP) together with a look-around, an atomic group or a
+// possessive repeat, or (*ACCEPT) inside one of those (each row below spins
+// in a bare Boost search of its text). Every such expression is refused as
+// not compiling: at once it holds under no operator, and the tester does
+// not find it.
+
+struct VerbCase
+{
+    const char* name;
+    std::string expression;
+    std::string text; // one Boost alone searches for ever
+};
+
+std::ostream& operator<<(std::ostream& os, const VerbCase& c)
+{
+    return os << c.name;
+}
+
+class PatternVerbRefused : public ::testing::TestWithParam<VerbCase>
+{
+};
+
+TEST_P(PatternVerbRefused, HoldsUnderNoOperator)
+{
+    const auto& c = GetParam();
+    for (const bool ignoreCase : {false, true}) {
+        const CCompiledRegex compiled = CompileRegex(c.expression, ignoreCase);
+        EXPECT_FALSE(compiled.m_regex.has_value());
+        EXPECT_NE(compiled.m_error.find("may search for ever"), std::string::npos) << compiled.m_error;
+        EXPECT_FALSE(RegexSearch(c.text, c.expression, ignoreCase));
+    }
+    for (const int op : {OP_IS, OP_ISNOT, OP_CONTAINS, OP_NOTCONTAINS}) {
+        for (const std::uint32_t matchCase : {0U, static_cast<std::uint32_t>(COND_MATCHCASE)}) {
+            EXPECT_FALSE(MatchText(c.text, op, kRegex | matchCase, c.expression)) << "operator " << op;
+            const CTextCondition condition(op, kRegex | matchCase, c.expression);
+            CSearchText text(c.text);
+            EXPECT_FALSE(condition.Test(text)) << "operator " << op;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PatternVerbRefused,
+    ::testing::Values(VerbCase{"SkipInNegativeLookAhead", "(?!(*SKIP))x", "abx"},
+                      VerbCase{"SkipInNegativeLookBehind", "(?<!(*SKIP))", "ab"},
+                      VerbCase{"SkipBeforeNegativeLookAhead", "(*SKIP)(?!a)", "aab"},
+                      VerbCase{"SkipBeforeNegativeLookBehind", "(*SKIP)(?<!.)a", "ba"},
+                      VerbCase{"SkipsInLookAhead", "(?=(*SKIP)(*SKIP))", "ab"},
+                      VerbCase{"ThenAndSkipInLookAhead", "(?=(*THEN)(*SKIP))b+?", "ab"},
+                      VerbCase{"AcceptInRepeatedAtomicGroup", "(?>(*ACCEPT))+", "ab"},
+                      VerbCase{"AcceptInAtomicGroupTwice", "(?>(*ACCEPT)){2}", "ab"},
+                      VerbCase{"AcceptInPossessiveRepeat", "(?:(*ACCEPT)?+){2}", "ab"},
+                      VerbCase{"AcceptInRepeatedCondition", "(?:(?(?!(*ACCEPT))a))+", "ab"},
+                      VerbCase{"AcceptInRepeatedLookBehindCondition", "(?:(?(?<!(*ACCEPT))a))+", "a"}),
+    RowName<VerbCase>);
+
+// (*SKIP) without a look-around, an atomic group or a possessive repeat,
+// (*ACCEPT) outside them (also where one calls a group that holds it),
+// those without either verb, and the verbs that only cut backtracking short
+// ((*COMMIT), (*PRUNE), (*THEN), (*FAIL)) anywhere keep what Boost makes of
+// them; so does what only reads like a verb.
+
+struct KeptVerbCase
+{
+    const char* name;
+    std::string expression;
+    std::string text;
+    bool found;
+};
+
+std::ostream& operator<<(std::ostream& os, const KeptVerbCase& c)
+{
+    return os << c.name;
+}
+
+class PatternVerbKept : public ::testing::TestWithParam<KeptVerbCase>
+{
+};
+
+TEST_P(PatternVerbKept, SearchedAsBoostSearchesIt)
+{
+    const auto& c = GetParam();
+    const CCompiledRegex compiled = CompileRegex(c.expression, false);
+    ASSERT_TRUE(compiled.m_regex.has_value()) << compiled.m_error;
+    EXPECT_EQ(compiled.m_text, c.expression);
+    EXPECT_EQ(RegexSearch(c.text, c.expression, false), c.found);
+    EXPECT_EQ(MatchText(c.text, OP_CONTAINS, kRegex | COND_MATCHCASE, c.expression), c.found);
+    EXPECT_EQ(MatchText(c.text, OP_NOTCONTAINS, kRegex | COND_MATCHCASE, c.expression), !c.found);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PatternVerbKept,
+    ::testing::Values(KeptVerbCase{"SkipAlone", "a(*SKIP)b", "xab", true},
+                      KeptVerbCase{"CommitEndsTheSearch", "a(*COMMIT)b", "acab", false},
+                      KeptVerbCase{"AcceptEndsTheMatch", "x(*ACCEPT)y", "x", true},
+                      KeptVerbCase{"AcceptBesideAtomicGroup", "(*ACCEPT)(?>a)+", "ab", true},
+                      KeptVerbCase{"AcceptCalledFromAtomicGroup", "(?>(?1))((*ACCEPT))", "ab", true},
+                      KeptVerbCase{"FailInNegativeLookAhead", "(?!(*FAIL))a", "a", true},
+                      KeptVerbCase{"PruneInLookAhead", "(?=a(*PRUNE))ab", "xab", true},
+                      KeptVerbCase{"ThenInAtomicGroup", "(?>a(*THEN)b|c)", "ac", true},
+                      KeptVerbCase{"CommitAfterPossessiveRepeat", "a++(*COMMIT)b", "aab", true},
+                      KeptVerbCase{"LookArounds", "(?<!x)a(?=b)", "xab", false},
+                      KeptVerbCase{"AtomicGroup", "(?>a+)b", "aab", true},
+                      KeptVerbCase{"PossessiveRepeat", "a++b", "aab", true},
+                      KeptVerbCase{"VerbInBracketsIsText", "[(*SKIP)]+(?!a)", "S", true},
+                      KeptVerbCase{"VerbInAQuoteIsText", "\\Q(*SKIP)\\E(?!a)", "(*SKIP)", true}),
+    RowName<KeptVerbCase>);

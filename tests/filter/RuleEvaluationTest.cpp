@@ -432,6 +432,64 @@ TEST_F(FilterEvaluation, InvalidExpressionUnderNegationSelectsNothing)
 }
 
 // ---------------------------------------------------------------------------
+// An expression Boost 1.74 would search for ever ((*SKIP) with, or
+// (*ACCEPT) inside, a look-around, an atomic group or a possessive repeat;
+// each row spins in a bare Boost search of its text) is one that does not
+// compile: in From, Subject or Body it holds under no operator, and the
+// check reaches the next rule at once.
+
+struct NeverEndingCase
+{
+    const char* name;
+    const char* expression;
+    const char* text; // sender, subject and body
+};
+
+std::ostream& operator<<(std::ostream& os, const NeverEndingCase& c)
+{
+    return os << c.name;
+}
+
+class FilterNeverEndingSearch : public FilterEvaluation, public ::testing::WithParamInterface<NeverEndingCase>
+{
+};
+
+TEST_P(FilterNeverEndingSearch, HoldsUnderNoOperatorAndTheNextRuleDecides)
+{
+    const auto& c = GetParam();
+    CRuleList rules;
+    for (const int op : {OP_CONTAINS, OP_NOTCONTAINS, OP_IS, OP_ISNOT}) {
+        rules.push_back(BodyRule("Body", op, COND_REGEX, c.expression));
+        auto from = MakeRule("From");
+        from->m_nFromOp = static_cast<std::uint8_t>(op);
+        from->m_dwFromFlags = COND_ENABLED | COND_REGEX;
+        SetRuleText(from->m_szFrom, c.expression);
+        rules.push_back(std::move(from));
+        auto subject = MakeRule("Subject");
+        subject->m_nSubjectOp = static_cast<std::uint8_t>(op);
+        subject->m_dwSubjectFlags = COND_ENABLED | COND_REGEX | COND_MATCHCASE;
+        SetRuleText(subject->m_szSubject, c.expression);
+        rules.push_back(std::move(subject));
+    }
+    rules.push_back(SubjectRule("Next", c.text));
+    SaveRules(rules);
+    auto context = LoadContext(0);
+    const CMessageVerdict verdict = EvaluateMessage(*context, *MakeHeader(Message{c.text, c.text, c.text}));
+    EXPECT_TRUE(verdict.m_bDelete);
+    EXPECT_EQ(verdict.m_strReason, "Next");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FilterNeverEndingSearch,
+                         ::testing::Values(NeverEndingCase{"SkipInNegativeLookAhead", "(?!(*SKIP))x", "abx"},
+                                           NeverEndingCase{"SkipBeforeNegativeLookAhead", "(*SKIP)(?!a)", "aab"},
+                                           NeverEndingCase{"SkipInNegativeLookBehind", "(?<!(*SKIP))", "ab"},
+                                           NeverEndingCase{"AcceptInRepeatedAtomicGroup", "(?>(*ACCEPT))+", "ab"},
+                                           NeverEndingCase{"AcceptInPossessiveRepeat", "(?:(*ACCEPT)?+){2}", "ab"},
+                                           NeverEndingCase{"AcceptInRepeatedCondition", "(?:(?(?!(*ACCEPT))a))+", "ab"},
+                                           NeverEndingCase{"NonAsciiText", "(?>(*ACCEPT))+", "caf\xC3\xA9"}),
+                         RowName<NeverEndingCase>);
+
+// ---------------------------------------------------------------------------
 // The context of a check.
 
 TEST_F(FilterEvaluation, ContextKeepsTheAccountsRulesThatTakePartInFileOrder)
