@@ -112,7 +112,9 @@ CPattern::Result CPattern::SearchUnicode(CSearchText& text) const
         if (m_characterRequired->m_bPlain)
             return Result::found;
     }
-    const std::optional<bool> found = m_unicode->Search(text.GetCharacters());
+    const std::optional<bool> found = text.Get().size() <= CSearchText::kCharacterCopyLimit
+                                          ? m_unicode->Search(text.GetCharacters())
+                                          : m_unicode->Search(text.Get());
     if (!found)
         return Result::failed;
     return *found ? Result::found : Result::notFound;

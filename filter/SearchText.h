@@ -40,8 +40,11 @@ public:
     // folded).
     std::string_view GetLower();
     // The characters of the text (Utf8Characters), for the Unicode
-    // searches; made on first use.
+    // searches; made on first use, only for a text of at most
+    // kCharacterCopyLimit bytes (four bytes a character would otherwise
+    // make the copy the largest thing a check holds).
     const std::vector<std::int32_t>& GetCharacters();
+    static constexpr std::size_t kCharacterCopyLimit = 1 << 20;
 
     // Texts that Contains is often asked about (a message body's): those
     // that wanted flags (all when it is empty) are all looked for in one

@@ -43,6 +43,21 @@ CUnicodeRegex::CUnicodeRegex(const std::string& text, bool ignoreCase)
     }
 }
 
+std::optional<bool> CUnicodeRegex::Search(std::string_view utf8) const
+{
+    if (!m_regex)
+        return std::nullopt;
+    const char* const begin = utf8.data();
+    const char* const end = begin + utf8.size();
+    try {
+        return boost::regex_search(CCharacters(begin, begin, end), CCharacters(end, begin, end), *m_regex);
+    } catch (const std::exception&) {
+        // Boost gives up on searches that would take too long, and on bytes
+        // that are not UTF-8.
+        return std::nullopt;
+    }
+}
+
 std::optional<bool> CUnicodeRegex::Search(std::span<const std::int32_t> characters) const
 {
     static_assert(std::is_same_v<UChar32, std::int32_t>, "ICU's characters are 32-bit integers");

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 // An expression searched with Unicode semantics on UTF-8 text (the decoded
 // texts of a message): Boost.Regex over the text's characters, with ICU's
@@ -27,6 +28,10 @@ public:
     // over the UTF-8 bytes could take a hundred million. None when it did
     // not compile or the search gives up.
     std::optional<bool> Search(std::span<const std::int32_t> characters) const;
+    // The same over well-formed UTF-8 read in place, for texts too long to
+    // copy as characters: over as long a text a search gives up after about
+    // as many steps either way.
+    std::optional<bool> Search(std::string_view utf8) const;
 
 private:
     class CCompiled;

@@ -363,3 +363,23 @@ TEST(DecodedViewPrefilter, SameOnGeneratedExpressions)
             ExpectPrefilterExact(expression, kUnicodeTexts[t], ignoreCase);
     }
 }
+
+// A decoded text longer than the characters' copy is searched over its
+// UTF-8 in place, with the same Unicode semantics: a dot is one character
+// and case folds beyond ASCII, also past the first megabyte.
+TEST(DecodedViewLongText, SearchedInPlaceWithUnicodeSemantics)
+{
+    const std::string filler(CSearchText::kCharacterCopyLimit + 4096, 'x');
+    const std::string decoded = filler + " Größe ΣΑΣ\r\n";
+    struct Row
+    {
+        std::uint32_t flags;
+        const char* value;
+        bool found;
+    } rows[] = {{kRegex, "gr.ße", true},      {kRegex, "gr..ße", false},       {kRegex, "σας$", true},
+                {kRegex | kCase, "σας", false}, {kRegex, "x{3} Gr\\w{3} ", true}, {kNormal, "GRÖSSE", false}};
+    for (const Row& row : rows) {
+        EXPECT_EQ(MatchTextViews(filler, decoded, OP_CONTAINS, row.flags, row.value), row.found) << row.value;
+        EXPECT_EQ(MatchTextViews(filler, decoded, OP_NOTCONTAINS, row.flags, row.value), !row.found) << row.value;
+    }
+}
