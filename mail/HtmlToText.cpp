@@ -54,14 +54,19 @@ public:
                 ++at;
                 continue;
             }
-            if (text.compare(at, kNoBreakSpace.size(), kNoBreakSpace) == 0) {
+            if (text.substr(at, kNoBreakSpace.size()) == kNoBreakSpace) {
                 m_bSpace = true;
                 at += kNoBreakSpace.size();
                 continue;
             }
+            // The visible bytes up to the next blank or possible no-break
+            // space go in at once.
+            std::size_t end = at + 1;
+            while (end < text.size() && !IsBlank(text[end]) && text[end] != kNoBreakSpace[0])
+                ++end;
             FlushPending();
-            m_text.push_back(text[at]);
-            ++at;
+            m_text.append(text.substr(at, end - at));
+            at = end;
         }
     }
     void Open(std::string_view name)
