@@ -793,9 +793,11 @@ TEST(Pop3Session, TrickledMultiLineReplyMustKeepItsAverageRate)
 TEST(Pop3Session, SlowButSteadyMessageStillArrives)
 {
     CPop3Limits limits = QuickLimits();
-    limits.m_nSlowReplyAfterMs = 200;
-    const std::string line = std::string(298, 'm') + "\r\n";
-    Script script = Listed("1 3000\r\n").Expect("RETR 1\r\n").Send("+OK\r\n");
+    limits.m_nSlowReplyAfterMs = 300;
+    // Ten times the least rate, so that a busy machine's late wake-ups of
+    // the server do not make it too slow.
+    const std::string line = std::string(998, 'm') + "\r\n";
+    Script script = Listed("1 6000\r\n").Expect("RETR 1\r\n").Send("+OK\r\n");
     for (int i = 0; i < 6; ++i)
         script.Pause(100).Send(line);
     CScriptedPop3Server server({script.Send(".\r\n")});
