@@ -5,10 +5,9 @@
 //   makes, and one that does not compile says why;
 // - where Boost itself is sure to finish (no "+" right before a comment
 //   group), the text given to Boost means what the expression means: both
-//   compile or neither, with the same number of groups, and, without
-//   backtracking verbs or recursion (on which Boost 1.74 can search for
-//   ever, or for longer than the time limit), a search of a few texts
-//   gives the same answer.
+//   compile or neither (the expression as typed counting as not compiling
+//   where Boost might search it for ever, SearchMayNotEnd), with the same
+//   number of groups, and a search of a few texts gives the same answer.
 //
 // Input: one byte of settings (bit 0: ignore case), then the expression.
 
@@ -70,21 +69,6 @@ std::optional<boost::regex> CompileAsTyped(const std::string& expression, bool i
     }
 }
 
-// Whether the expression may hold a backtracking verb ("(*ACCEPT)") or a
-// recursion ("(?R)", "(?1)", "(?&name)", "(?P>name)"), read loosely.
-bool MayHoldVerbOrRecursion(std::string_view expression)
-{
-    if (expression.find("(*") != std::string_view::npos)
-        return true;
-    constexpr std::string_view kCallMarks = "R&P+-0123456789";
-    for (std::size_t group = expression.find("(?"); group != std::string_view::npos;
-         group = expression.find("(?", group + 1)) {
-        if (group + 2 < expression.size() && kCallMarks.find(expression[group + 2]) != std::string_view::npos)
-            return true;
-    }
-    return false;
-}
-
 enum class Answer { found, notFound, gaveUp };
 
 Answer Search(const std::string& text, const boost::regex& regex)
@@ -98,13 +82,13 @@ Answer Search(const std::string& text, const boost::regex& regex)
 
 void CompareWithBoostAsTyped(const std::string& expression, bool ignoreCase, const CCompiledRegex& compiled)
 {
-    const std::optional<boost::regex> typed = CompileAsTyped(expression, ignoreCase);
+    std::optional<boost::regex> typed = CompileAsTyped(expression, ignoreCase);
+    if (typed && SearchMayNotEnd(*typed))
+        typed.reset();
     Check(typed.has_value() == compiled.m_regex.has_value(), "compiles otherwise than typed", expression);
     if (!typed)
         return;
     Check(typed->mark_count() == compiled.m_regex->mark_count(), "other groups than typed", expression);
-    if (MayHoldVerbOrRecursion(expression))
-        return;
     // The expression's own characters, so that a comment read where Boost
     // reads something else shows.
     for (const std::string& text : {expression.substr(0, kMaxSearched), std::string("aab xyz QE\\ (?#x) #\n AB]")}) {
