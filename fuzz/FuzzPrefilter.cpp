@@ -55,7 +55,7 @@ std::uint32_t ModeFlag(std::uint8_t settings)
 Condition ReadCondition(std::uint8_t settings, std::string_view value)
 {
     const int op = (settings & 4) != 0 ? OP_IS : OP_CONTAINS;
-    const std::uint32_t matchCase = (settings & 8) != 0 ? COND_MATCHCASE : 0;
+    const std::uint32_t matchCase = (settings & 8) != 0 ? static_cast<std::uint32_t>(COND_MATCHCASE) : 0U;
     return Condition{op, COND_ENABLED | ModeFlag(settings) | matchCase, std::string(value)};
 }
 
@@ -76,29 +76,6 @@ bool PlainBoostFinds(const std::string& expression, bool matchCase, std::string_
     } catch (const std::exception&) {
         return false;
     }
-}
-
-// Expressions on which Boost 1.74 itself can search for ever, with or
-// without required texts: a backtracking verb next to an atomic group, a
-// possessive repeat, a negative look-around, recursion or a subroutine
-// call ("(?>(*ACCEPT))+", "(?!(*SKIP))x", "(*ACCEPT)++(?R)", all searched
-// in "ab").
-bool BoostMayLoop(std::string_view expression)
-{
-    const auto holds = [expression](std::string_view part) { return expression.find(part) != std::string_view::npos; };
-    if (!holds("(*"))
-        return false;
-    for (const std::string_view part : {"(?>", "(?!", "(?<!", "++", "*+", "?+", "}+"}) {
-        if (holds(part))
-            return true;
-    }
-    constexpr std::string_view kCallMarks = "R&P+-0123456789";
-    for (std::size_t group = expression.find("(?"); group != std::string_view::npos;
-         group = expression.find("(?", group + 1)) {
-        if (group + 2 < expression.size() && kCallMarks.find(expression[group + 2]) != std::string_view::npos)
-            return true;
-    }
-    return false;
 }
 
 std::vector<CLiteralSet::CEntry> RequiredEntries(const CPattern& pattern)
@@ -134,8 +111,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     std::string expression = condition.value;
     PreparePattern(expression, condition.op, condition.flags);
-    if (BoostMayLoop(expression))
-        return 0;
 
     const bool matchCase = (condition.flags & COND_MATCHCASE) != 0;
     const bool expected = !text.empty() && PlainBoostFinds(expression, matchCase, text);
