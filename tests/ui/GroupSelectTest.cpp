@@ -114,6 +114,25 @@ TEST_F(GroupSelectTest, ACommentAfterAPossessiveRepeatSelectsAtOnce)
     EXPECT_EQ(Status(), QStringLiteral("Selected 2 messages that met the criteria"));
 }
 
+// An expression Boost searches for ever ((*SKIP) with, or (*ACCEPT) inside,
+// a look-around, an atomic group or a possessive repeat) once froze the
+// window; it does not compile, so it meets no message, at once.
+TEST_F(GroupSelectTest, AnExpressionSearchedForEverSelectsNothingAtOnce)
+{
+    for (const char* expression : {"(?<!(*SKIP))", "(?>(*ACCEPT))+"}) {
+        m_edit = [expression](CMessageRule& rule) {
+            rule.m_dwRuleFlags = RULE_ACTIVE;
+            rule.m_dwFromFlags = COND_ENABLED | COND_REGEX;
+            rule.m_nFromOp = OP_CONTAINS;
+            SetRuleText(rule.m_szFrom, expression);
+        };
+        Run(1, "groupSelectAction");
+        for (int row = 0; row < 3; ++row)
+            EXPECT_FALSE(m_pList->IsChecked(row)) << expression;
+        EXPECT_EQ(Status(), QStringLiteral("No messages met the criteria")) << expression;
+    }
+}
+
 TEST_F(GroupSelectTest, SizeAndDateConditionsReadTheCells)
 {
     m_edit = [](CMessageRule& rule) {

@@ -79,6 +79,22 @@ TEST_F(RegexTesterTest, CommentAfterPossessiveRepeatAnswersAtOnce)
     EXPECT_EQ(Answer("xaab", "a*+(?#x)*"), "Regular Expression NOT found");
 }
 
+// Boost searches some expressions for ever ((*SKIP) with, or (*ACCEPT)
+// inside, a look-around, an atomic group or a possessive repeat), which once
+// froze the window: they do not compile, so the answer is "NOT found" at
+// once, for a phrase of plain letters and for one with other characters;
+// other verbs keep their answers.
+TEST_F(RegexTesterTest, ExpressionsSearchedForEverAreNotFoundAtOnce)
+{
+    EXPECT_EQ(Answer("abx", "(?!(*SKIP))x"), "Regular Expression NOT found");
+    EXPECT_EQ(Answer("aab", "(*SKIP)(?!a)"), "Regular Expression NOT found");
+    EXPECT_EQ(Answer("ab", "(?<!(*SKIP))"), "Regular Expression NOT found");
+    EXPECT_EQ(Answer("ab", "(?>(*ACCEPT))+"), "Regular Expression NOT found");
+    EXPECT_EQ(Answer("ab", "(?:(?(?!(*ACCEPT))a))+"), "Regular Expression NOT found");
+    EXPECT_EQ(Answer("Grüße", "(?<!(*SKIP))"), "Regular Expression NOT found");
+    EXPECT_EQ(Answer("xab", "a(*SKIP)b"), "Regular Expression Found");
+}
+
 TEST_F(RegexTesterTest, EmptyOrBrokenExpressionIsNotFound)
 {
     EXPECT_EQ(Answer("free offer", "("), "Regular Expression NOT found");
