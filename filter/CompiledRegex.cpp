@@ -1,5 +1,7 @@
 #include "filter/CompiledRegex.h"
 
+#include <boost/regex/icu.hpp>
+
 #include <algorithm>
 #include <cctype>
 #include <locale>
@@ -16,6 +18,10 @@ constexpr std::size_t npos = std::string_view::npos;
 constexpr std::string_view kRepeatSigns = "*+?{";
 // White space as the classic locale has it: extended mode skips it there.
 constexpr std::string_view kSpace = " \t\n\v\f\r";
+// What extended mode may skip besides when ICU reads the expression for the
+// search of characters: the separators 0x1C-0x1F and any character beyond
+// ASCII (a no-break space, U+2028 and others).
+constexpr std::string_view kWideSpace = " \t\n\v\f\r\x1c\x1d\x1e\x1f";
 // What ends an extended-mode comment ("#" to the end of the line).
 constexpr std::string_view kLineEnds = "\n\r\f";
 // Boost's empty quote, which it reads as nothing, in place of a comment.
@@ -56,16 +62,25 @@ bool Stalls(std::string_view text, std::size_t pos)
     return pos < text.size() && text[pos] != '(' && kRepeatSigns.find(text[pos]) == npos;
 }
 
-// Whether Boost could spin on text, read without knowing its structure:
-// any "+" is taken for the end of a possessive repeat, with extended mode
-// on and off.
+// Just past what extended mode might skip from pos on, read as the bytes
+// or as ICU reads the characters.
+std::size_t SkipWideSpace(std::string_view text, std::size_t pos)
+{
+    while (pos < text.size() && (kWideSpace.find(text[pos]) != npos || static_cast<unsigned char>(text[pos]) >= 0x80))
+        ++pos;
+    return pos;
+}
+
+// Whether Boost could spin on text, read as bytes or as characters without
+// knowing its structure: any "+" is taken for the end of a possessive
+// repeat, with extended mode on and off. (After the comment, the first
+// byte that is not classic white space stops the check or stalls it: ICU
+// skipping more only turns a stall the bytes make into a stop.)
 bool MaySpin(std::string_view text)
 {
     for (std::size_t plus = text.find('+'); plus != npos; plus = text.find('+', plus + 1)) {
         for (const bool extended : {false, true}) {
-            std::size_t pos = plus + 1;
-            if (extended)
-                pos = std::min(text.find_first_not_of(kSpace, pos), text.size());
+            const std::size_t pos = extended ? SkipWideSpace(text, plus + 1) : plus + 1;
             if (StartsComment(text, pos) && Stalls(text, CheckStop(text, pos, extended)))
                 return true;
         }
@@ -375,9 +390,10 @@ bool IsSkip(const program::re_syntax_base& state)
            static_cast<const program::re_commit&>(state).action == program::commit_skip;
 }
 
-} // namespace
-
-bool SearchMayNotEnd(const boost::regex& regex)
+// SearchMayNotEnd over the program Boost compiled for bytes or for
+// characters.
+template <class Regex>
+bool ProgramMayNotEnd(const Regex& regex)
 {
     bool skip = false;
     bool sealed = false;
@@ -394,6 +410,29 @@ bool SearchMayNotEnd(const boost::regex& regex)
         }
     }
     return skip && sealed;
+}
+
+boost::regex_constants::syntax_option_type PerlOptions(bool ignoreCase)
+{
+    return ignoreCase ? boost::regex::perl | boost::regex::icase : boost::regex::perl;
+}
+
+} // namespace
+
+bool SearchMayNotEnd(const boost::regex& regex)
+{
+    return ProgramMayNotEnd(regex);
+}
+
+bool CharacterSearchMayNotEnd(const std::string& text, bool ignoreCase)
+{
+    try {
+        return ProgramMayNotEnd(boost::make_u32regex(text, PerlOptions(ignoreCase)));
+    } catch (const std::exception&) {
+        // Not UTF-8, or ICU's reading does not compile: no search of
+        // characters is made with it.
+        return false;
+    }
 }
 
 std::optional<std::string> DefuseExpression(std::string_view expression)
@@ -418,8 +457,8 @@ CCompiledRegex CompileRegex(const std::string& expression, bool ignoreCase)
         // nothing else, whatever locale the program runs in.
         boost::regex regex;
         regex.imbue(std::locale::classic());
-        regex.assign(compiled.m_text, ignoreCase ? boost::regex::perl | boost::regex::icase : boost::regex::perl);
-        if (SearchMayNotEnd(regex)) {
+        regex.assign(compiled.m_text, PerlOptions(ignoreCase));
+        if (SearchMayNotEnd(regex) || CharacterSearchMayNotEnd(compiled.m_text, ignoreCase)) {
             compiled.m_error = "(*SKIP) with, or (*ACCEPT) inside, a look-around, an atomic group or a possessive "
                                "repeat, which Boost.Regex may search for ever";
             return compiled;

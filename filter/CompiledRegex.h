@@ -21,7 +21,11 @@
 // backtracking verb (*SKIP) together with a look-around, an atomic group or
 // a possessive repeat ("(?!(*SKIP))x", "(*SKIP)(?!a)" in "aab"), or
 // (*ACCEPT) inside one ("(?>(*ACCEPT))+", "(?:(?(?!(*ACCEPT))a))+" in "ab"):
-// such expressions are refused as not compiling (SearchMayNotEnd).
+// such expressions are refused as not compiling, whether the program Boost
+// compiles for searching bytes holds them or the one it compiles from the
+// same text for searching characters (boost::u32regex, which reads
+// extended mode otherwise: ICU's white space, "#" comments that end at
+// U+2028).
 struct CCompiledRegex
 {
     std::optional<boost::regex> m_regex; // none: it does not compile
@@ -32,7 +36,7 @@ struct CCompiledRegex
 // The one place a user's expression is compiled: ignoring case (the ASCII
 // letters only, whatever the program's locale) or not. No m_regex when
 // Boost rejects the text, DefuseExpression refuses it or Boost could search
-// it for ever (SearchMayNotEnd); m_error says why.
+// it for ever (SearchMayNotEnd, CharacterSearchMayNotEnd); m_error says why.
 CCompiledRegex CompileRegex(const std::string& expression, bool ignoreCase);
 
 // Whether Boost 1.74 might never finish searching with regex, read from the
@@ -42,9 +46,16 @@ CCompiledRegex CompileRegex(const std::string& expression, bool ignoreCase);
 // backtracking short and are left alone.
 bool SearchMayNotEnd(const boost::regex& regex);
 
+// The same for the search of characters compiled from text (one
+// DefuseExpression gave: Boost may spin compiling others) with ICU's
+// reading, as the Unicode search compiles it. False where it does not
+// compile that way (text that is not UTF-8 among others).
+bool CharacterSearchMayNotEnd(const std::string& text, bool ignoreCase);
+
 // The text Boost is given for expression: the comment groups that would
 // leave Boost spinning replaced by "\Q\E", read the way Boost reads them
 // (not in brackets, escapes, quotes, group names or extended-mode
-// comments). None when Boost could still spin on the result, which is then
-// treated as an expression that does not compile.
+// comments). None when Boost could still spin on the result, read as bytes
+// or as characters, which is then treated as an expression that does not
+// compile.
 std::optional<std::string> DefuseExpression(std::string_view expression);

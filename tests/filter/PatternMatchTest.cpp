@@ -392,8 +392,24 @@ INSTANTIATE_TEST_SUITE_P(
         // What only looks like a comment after a "+" is refused: Boost is
         // never given text on which it might spin.
         DefuseCase{"LookalikeInBracketsIsRefused", "[+(?#x)b]", std::nullopt, false},
-        DefuseCase{"LookalikeInAQuoteIsRefused", "\\Q+(?#x)b\\E", std::nullopt, false}),
+        DefuseCase{"LookalikeInAQuoteIsRefused", "\\Q+(?#x)b\\E", std::nullopt, false},
+        // Nor text on which it might spin reading the characters: there
+        // extended mode skips a no-break space, and a "#" comment ends at
+        // U+2028.
+        DefuseCase{"CommentOnlyCharactersRead", "(?x)zz#\xE2\x80\xA8" "a*+\xC2\xA0(?#x)b", std::nullopt, false}),
     RowName<DefuseCase>);
+
+// The search of characters compiles the same text with ICU's reading: a
+// comment after a possessive repeat that only that reading sees (extended
+// mode skipping a no-break space; a "#" comment ending at U+2028) would
+// leave it compiling for ever. The expression is refused, and a phrase the
+// bytes do not find is not found at once.
+TEST(PatternDefuseCharacters, CommentOnlyTheCharactersReadingSeesIsRefused)
+{
+    const std::string expression = "(?x)zz#\xE2\x80\xA8" "a*+\xC2\xA0(?#x)b";
+    EXPECT_FALSE(CompileRegex(expression, false).m_regex.has_value());
+    EXPECT_FALSE(RegexSearchViews("\xC3\xA9", "\xC3\xA9", expression, false));
+}
 
 // ---------------------------------------------------------------------------
 // Backtracking verbs. Boost 1.74 searches for ever with some expressions
@@ -427,6 +443,7 @@ TEST_P(PatternVerbRefused, HoldsUnderNoOperator)
         EXPECT_FALSE(compiled.m_regex.has_value());
         EXPECT_NE(compiled.m_error.find("may search for ever"), std::string::npos) << compiled.m_error;
         EXPECT_FALSE(RegexSearch(c.text, c.expression, ignoreCase));
+        EXPECT_FALSE(RegexSearchViews(c.text, c.text, c.expression, ignoreCase));
     }
     for (const int op : {OP_IS, OP_ISNOT, OP_CONTAINS, OP_NOTCONTAINS}) {
         for (const std::uint32_t matchCase : {0U, static_cast<std::uint32_t>(COND_MATCHCASE)}) {
@@ -450,7 +467,14 @@ INSTANTIATE_TEST_SUITE_P(
                       VerbCase{"AcceptInAtomicGroupTwice", "(?>(*ACCEPT)){2}", "ab"},
                       VerbCase{"AcceptInPossessiveRepeat", "(?:(*ACCEPT)?+){2}", "ab"},
                       VerbCase{"AcceptInRepeatedCondition", "(?:(?(?!(*ACCEPT))a))+", "ab"},
-                      VerbCase{"AcceptInRepeatedLookBehindCondition", "(?:(?(?<!(*ACCEPT))a))+", "a"}),
+                      VerbCase{"AcceptInRepeatedLookBehindCondition", "(?:(?(?<!(*ACCEPT))a))+", "a"},
+                      // What only the search of characters reads in extended
+                      // mode: a "#" comment ending at U+2028, a no-break space
+                      // or the separator 0x1C skipped as white space.
+                      VerbCase{"LineEndOnlyForCharacters", "(?x)\xC3\xA9#\xE2\x80\xA8|(?!(*SKIP))x", "abx"},
+                      VerbCase{"NoBreakSpaceOnlyForCharacters", "(?x)\xC2\xA0(?:(*ACCEPT)?\xC2\xA0+){2}",
+                               "\xC3\xA9"},
+                      VerbCase{"SeparatorOnlyForCharacters", "(?x)\x1C(?:(*ACCEPT)?\x1C+){2}", "\xC3\xA9"}),
     RowName<VerbCase>);
 
 // (*SKIP) without a look-around, an atomic group or a possessive repeat,

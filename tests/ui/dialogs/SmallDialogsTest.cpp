@@ -95,6 +95,16 @@ TEST_F(RegexTesterTest, ExpressionsSearchedForEverAreNotFoundAtOnce)
     EXPECT_EQ(Answer("xab", "a(*SKIP)b"), "Regular Expression Found");
 }
 
+// The phrase's characters are searched with the expression as ICU reads
+// it, which in extended mode ends a "#" comment at U+2028 and skips a
+// no-break space: what only that reading sees can no longer compile or
+// search for ever.
+TEST_F(RegexTesterTest, WhatOnlyTheCharactersReadingSeesAnswersAtOnce)
+{
+    EXPECT_EQ(Answer("abx", "(?x)\xC3\xA9#\xE2\x80\xA8|(?!(*SKIP))x"), "Regular Expression NOT found");
+    EXPECT_EQ(Answer("\xC3\xA9", "(?x)zz#\xE2\x80\xA8" "a*+\xC2\xA0(?#x)b"), "Regular Expression NOT found");
+}
+
 TEST_F(RegexTesterTest, EmptyOrBrokenExpressionIsNotFound)
 {
     EXPECT_EQ(Answer("free offer", "("), "Regular Expression NOT found");
