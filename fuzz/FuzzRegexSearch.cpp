@@ -1,18 +1,17 @@
 // Any bytes compiled as a user's expression through CompileRegex, ignoring
 // case or not, and, where it compiles, searched in any text the way the
 // rules search: the bytes with boost::regex and, where the text is UTF-8,
-// its characters with boost::u32regex compiled from the same text. Every
-// input must finish within the per-input time limit: Boost 1.74 searches
-// some expressions for ever (a backtracking verb together with a
-// look-around, an atomic group or a possessive repeat), and none of them
-// may reach a search. Beyond that:
-// - an expression that does not compile says why;
-// - a search of the characters as a sequence Boost can count (each
-//   character a 32-bit value) and one through the UTF-8 bytes give the same
-//   answer wherever neither gives up (the second is only run where the
-//   first did not: over the bytes Boost's bound on backtracking is a
-//   hundred million steps, seconds of searching, whatever the lengths; and
-//   it may run out of memory sooner, its steps being larger).
+// its characters (each a 32-bit value) with boost::u32regex compiled from
+// the same text. Every input must finish within the per-input time limit:
+// Boost 1.74 searches some expressions for ever ((*SKIP) with, or (*ACCEPT)
+// inside, a look-around, an atomic group or a possessive repeat, as the
+// bytes or as ICU's characters read the text), and none of them may reach a
+// search; an expression that does not compile says why.
+//
+// The characters are not searched through the UTF-8 bytes: there Boost's
+// bound on backtracking is a hundred million steps whatever the lengths
+// (seconds, even for "(*SKIP)3" in "ab"), which a time limit cannot tell
+// from a search that never ends.
 //
 // Input: one byte of settings (bit 0: ignore case), then the expression up
 // to the first NUL, then the text.
@@ -42,8 +41,6 @@ constexpr std::size_t kMaxText = 64;
 
 using CUtf8Characters = boost::u8_to_u32_iterator<std::string::const_iterator, UChar32>;
 
-enum class Answer { found, notFound, gaveUp };
-
 void Check(bool holds, const char* what, const std::string& expression, const std::string& text)
 {
     if (holds)
@@ -52,14 +49,14 @@ void Check(bool holds, const char* what, const std::string& expression, const st
     std::abort();
 }
 
+// Runs a search to its end, or until Boost gives up on one that would take
+// too long.
 template <class Search>
-Answer AnswerOf(Search search)
+void RunSearch(Search search)
 {
     try {
-        return search() ? Answer::found : Answer::notFound;
+        search();
     } catch (const std::exception&) {
-        // Boost gives up on searches that would take too long.
-        return Answer::gaveUp;
     }
 }
 
@@ -83,8 +80,7 @@ std::optional<boost::u32regex> CompileCharacters(const std::string& text, bool i
     }
 }
 
-void SearchCharacters(const CCompiledRegex& compiled, bool ignoreCase, const std::string& expression,
-                      const std::string& text)
+void SearchCharacters(const CCompiledRegex& compiled, bool ignoreCase, const std::string& text)
 {
     const std::optional<std::vector<UChar32>> characters = Characters(text);
     if (!characters)
@@ -93,12 +89,7 @@ void SearchCharacters(const CCompiledRegex& compiled, bool ignoreCase, const std
     if (!regex)
         return;
     const UChar32* const begin = characters->data();
-    const Answer counted = AnswerOf([&] { return boost::u32regex_search(begin, begin + characters->size(), *regex); });
-    if (counted == Answer::gaveUp)
-        return;
-    const Answer throughBytes = AnswerOf([&] { return boost::u32regex_search(text, *regex); });
-    Check(throughBytes == counted || throughBytes == Answer::gaveUp, "characters searched otherwise through the bytes",
-          expression, text);
+    RunSearch([&] { return boost::u32regex_search(begin, begin + characters->size(), *regex); });
 }
 
 } // namespace
@@ -120,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(!compiled.m_error.empty(), "no reason for a failure", expression, text);
         return 0;
     }
-    AnswerOf([&] { return boost::regex_search(text.data(), text.data() + text.size(), *compiled.m_regex); });
-    SearchCharacters(compiled, ignoreCase, expression, text);
+    RunSearch([&] { return boost::regex_search(text.data(), text.data() + text.size(), *compiled.m_regex); });
+    SearchCharacters(compiled, ignoreCase, text);
     return 0;
 }
