@@ -4,10 +4,11 @@
 // - a compiled expression was given exactly the text DefuseExpression
 //   makes, and one that does not compile says why;
 // - where Boost itself is sure to finish (no "+" right before a comment
-//   group), the text given to Boost means what the expression means: both
-//   compile or neither (the expression as typed counting as not compiling
-//   where Boost might search it for ever, SearchMayNotEnd), with the same
-//   number of groups, and a search of a few texts gives the same answer.
+//   group, white space aside), the text given to Boost means what the
+//   expression means: both compile or neither (the expression as typed
+//   counting as not compiling where Boost might search it for ever,
+//   SearchMayNotEnd and CharacterSearchMayNotEnd), with the same number of
+//   groups, and a search of a few texts gives the same answer.
 //
 // Input: one byte of settings (bit 0: ignore case), then the expression.
 
@@ -32,7 +33,9 @@ constexpr std::size_t kMaxExpression = 256;
 // Boost's bound on backtracking grows with the square of the text: short
 // texts keep a hopeless search within the time limit under the sanitizers.
 constexpr std::size_t kMaxSearched = 32;
-constexpr std::string_view kSpace = " \t\n\v\f\r";
+// White space in extended mode as the bytes or ICU's characters may read
+// it: classic white space, the separators 0x1C-0x1F, anything beyond ASCII.
+constexpr std::string_view kWideSpace = " \t\n\v\f\r\x1c\x1d\x1e\x1f";
 
 void Check(bool holds, const char* what, std::string_view expression)
 {
@@ -43,15 +46,22 @@ void Check(bool holds, const char* what, std::string_view expression)
     std::abort();
 }
 
-// Whether Boost compiles expression as it stands without spinning: it only
-// spins on a comment group right after a possessive repeat's "+" (white
-// space between them in extended mode).
+bool MayBeSpace(char c)
+{
+    return kWideSpace.find(c) != std::string_view::npos || static_cast<unsigned char>(c) >= 0x80;
+}
+
+// Whether Boost compiles expression as it stands without spinning, read as
+// bytes or as characters: it only spins on a comment group right after a
+// possessive repeat's "+" (white space between them in extended mode).
 bool BoostFinishesAsTyped(std::string_view expression)
 {
     for (std::size_t plus = expression.find('+'); plus != std::string_view::npos;
          plus = expression.find('+', plus + 1)) {
-        const std::size_t next = expression.find_first_not_of(kSpace, plus + 1);
-        if (next != std::string_view::npos && expression.substr(next, 3) == "(?#")
+        std::size_t next = plus + 1;
+        while (next < expression.size() && MayBeSpace(expression[next]))
+            ++next;
+        if (expression.substr(next, 3) == "(?#")
             return false;
     }
     return true;
@@ -83,7 +93,7 @@ Answer Search(const std::string& text, const boost::regex& regex)
 void CompareWithBoostAsTyped(const std::string& expression, bool ignoreCase, const CCompiledRegex& compiled)
 {
     std::optional<boost::regex> typed = CompileAsTyped(expression, ignoreCase);
-    if (typed && SearchMayNotEnd(*typed))
+    if (typed && (SearchMayNotEnd(*typed) || CharacterSearchMayNotEnd(compiled.m_text, ignoreCase)))
         typed.reset();
     Check(typed.has_value() == compiled.m_regex.has_value(), "compiles otherwise than typed", expression);
     if (!typed)
