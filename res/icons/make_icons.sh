@@ -9,7 +9,12 @@ cd "$(dirname "$0")"
 draw() { # name size draw-arguments...
   local name=$1 size=$2
   shift 2
-  convert -size 96x96 xc:none -strokewidth 6 "$@" -resize "${size}x${size}" -define png:exclude-chunk=date,time "PNG32:${name}.png"
+  # A picture larger than the canvas is drawn four times as large instead of
+  # blown up, so that its edges stay sharp.
+  local scale=1
+  if (( size > 96 )); then scale=4; fi
+  convert -size "$((96 * scale))x$((96 * scale))" xc:none -affine "$scale,0,0,$scale,0,0" -strokewidth 6 "$@" \
+    -resize "${size}x${size}" -define png:exclude-chunk=date,time "PNG32:${name}.png"
 }
 
 envelope=(-fill '#fdfdfd' -stroke '#3b5f8a' -draw 'roundrectangle 8,22 88,78 6,6'
@@ -17,8 +22,9 @@ envelope=(-fill '#fdfdfd' -stroke '#3b5f8a' -draw 'roundrectangle 8,22 88,78 6,6
 small_envelope=(-fill '#fdfdfd' -stroke '#3b5f8a' -draw 'roundrectangle 4,30 70,78 5,5'
                 -fill none -draw 'stroke-linejoin round stroke-linecap round polyline 6,33 37,56 68,33')
 
-# 128: the program: an envelope swept clean (a green tick on a blue tile).
-for size in 16 32 64; do
+# 128: the program: an envelope swept clean (a green tick on a blue tile), in
+# the sizes the window uses and those the desktop's icon theme installs.
+for size in 16 32 48 64 128 256; do
   draw "zolvane-$size" "$size" -fill '#2f6db5' -stroke none -draw 'roundrectangle 2,2 94,94 18,18' \
     -fill '#ffffff' -stroke '#ffffff' -draw 'roundrectangle 12,20 84,70 5,5' \
     -fill none -stroke '#2f6db5' -strokewidth 5 -draw 'stroke-linejoin round stroke-linecap round polyline 14,23 48,48 82,23' \
