@@ -12,6 +12,7 @@ packages=(
   xvfb xauth
   dovecot-core dovecot-pop3d
   libssl-dev openssl
+  desktop-file-utils appstream man-db groff-base dpkg-dev
 )
 
 missing=()
