@@ -6,6 +6,7 @@
 #include "platform/InstanceLock.h"
 #include "platform/SocketApi.h"
 #include "storage/Databases.h"
+#include "storage/FirstStart.h"
 #include "storage/Folders.h"
 #include "storage/LogFile.h"
 #include "storage/RecordFile.h"
@@ -31,12 +32,16 @@ constexpr const char* kUsage =
     "--account only the accounts numbered N, and deletes on the server the\n"
     "messages that their lists and rules select, one log line per deletion.\n"
     "\n"
-    "  --home DIR    use DIR/Data and DIR/Logs instead of the folders beside the program\n"
+    "  --home DIR    use DIR/Data and DIR/Logs instead of the usual folders\n"
     "  --account N   check the account numbered N (may be given more than once)\n"
     "  --dry-run     connect, list and judge, print what would be deleted;\n"
     "                delete nothing and write no file\n"
     "  --help        show this text\n"
     "  --version     show the version\n"
+    "\n"
+    "The usual folders are Data/ and Logs/ beside the program when its folder\n"
+    "holds a Data folder, else those in $XDG_DATA_HOME/zolvane (by default\n"
+    "~/.local/share/zolvane), which the first run lays out (not a dry run).\n"
     "\n"
     "Exit status: 0 every check connected and succeeded, 1 a check could not\n"
     "connect or failed, 2 refused to start, 130 interrupted.\n";
@@ -127,6 +132,12 @@ int CCheckCommand::Run(int argc, char** argv)
     CInstanceLock instance;
     if (!instance.Acquire()) {
         m_err << (instance.GetError().empty() ? "Zolvane is already running" : instance.GetError()) << "\n";
+        return kExitRefused;
+    }
+    // A dry run writes no file, so it lays nothing out either.
+    std::string error;
+    if (!m_bDryRun && !LayOutUserDataHome(error)) {
+        m_err << error << "\n";
         return kExitRefused;
     }
     if (!FileExists(GetDataFolder() + kSettingsFileName)) {

@@ -1,7 +1,11 @@
 #include "storage/Folders.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <pwd.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -17,6 +21,13 @@ std::string& HomeFolder()
     return folder;
 }
 
+// The folder set in place of the program's own; empty when none is.
+std::string SetFolder()
+{
+    std::lock_guard<std::mutex> guard(HomeLock());
+    return HomeFolder();
+}
+
 std::string ExecutableFolder()
 {
     std::error_code error;
@@ -26,26 +37,75 @@ std::string ExecutableFolder()
     return program.parent_path().string();
 }
 
+bool IsAbsolute(const char* path)
+{
+    return path != nullptr && path[0] == '/';
+}
+
+// $HOME when it is absolute, else the password database's entry.
+std::string UserHomeFolder()
+{
+    const char* home = std::getenv("HOME");
+    if (IsAbsolute(home))
+        return home;
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 16384));
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
+        !IsAbsolute(found->pw_dir))
+        return {};
+    return found->pw_dir;
+}
+
 } // namespace
 
 std::string GetProgramFolder()
 {
-    {
-        std::lock_guard<std::mutex> guard(HomeLock());
-        if (!HomeFolder().empty())
-            return HomeFolder();
-    }
-    return ExecutableFolder();
+    const std::string set = SetFolder();
+    return set.empty() ? ExecutableFolder() : set;
+}
+
+std::string GetDataHome()
+{
+    const std::string set = SetFolder();
+    return set.empty() ? ChooseDataHome(ExecutableFolder()) : set;
 }
 
 std::string GetDataFolder()
 {
-    return GetProgramFolder() + "/Data/";
+    return GetDataHome() + "/Data/";
 }
 
 std::string GetLogFolder()
 {
-    return GetProgramFolder() + "/Logs/";
+    return GetDataHome() + "/Logs/";
+}
+
+std::string ChooseDataHome(const std::string& programFolder)
+{
+    std::error_code error;
+    if (std::filesystem::is_directory(programFolder + "/Data", error))
+        return programFolder;
+    const std::string user = GetUserDataHome();
+    return user.empty() ? programFolder : user;
+}
+
+std::string GetUserDataHome()
+{
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    std::string base;
+    if (IsAbsolute(dataHome)) {
+        base = dataHome;
+    } else {
+        const std::string home = UserHomeFolder();
+        if (home.empty())
+            return {};
+        base = home + "/.local/share";
+    }
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    return (base == "/" ? "" : base) + "/" + kUserDataFolderName;
 }
 
 void SetProgramFolder(const std::string& folder)

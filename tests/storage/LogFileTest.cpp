@@ -105,6 +105,14 @@ TEST_F(LogFileTest, FoldersSitBesideTheProgramUnlessAHomeIsSet)
     EXPECT_EQ(GetLogFolder(), m_home + "/Logs/");
     SetProgramFolder("");
     const std::string own = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+    // Beside the program when its folder holds Data/ (as the build's bin/
+    // does), else in the user's data folder.
+    std::error_code error;
+    const bool made = std::filesystem::create_directory(own + "/Data", error);
     EXPECT_EQ(GetProgramFolder(), own);
     EXPECT_EQ(GetDataFolder(), own + "/Data/");
+    if (made) {
+        std::filesystem::remove(own + "/Data", error);
+        EXPECT_EQ(GetDataFolder(), GetUserDataHome() + "/Data/");
+    }
 }
