@@ -8,6 +8,8 @@
 #
 #   check_install.sh CMAKE BUILD_DIR VERSION WITH_UI(ON|OFF)
 set -euo pipefail
+# Pages are rendered as on any Debian machine, whatever locales it has.
+export LC_ALL=C.UTF-8
 
 readonly APP_ID=org.zolvane.Zolvane
 readonly ICON_SIZES=(16 32 48 64 128 256)
