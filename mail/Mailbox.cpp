@@ -50,6 +50,9 @@ bool CMailbox::Connect()
             m_bFailed = m_session.IsBroken();
             return false;
         }
+        // What the server can do is asked once, right after logging in; a
+        // server that refuses or ignores CAPA simply lists nothing.
+        m_session.AskCapabilities();
         m_session.Noop();
         ResetStat();
         m_session.Stat(m_nCount, m_nMailboxSize);
@@ -110,12 +113,6 @@ void CMailbox::FetchAllHeaders(int bodyMode)
             return;
         }
         m_nCount = static_cast<int>(std::min<std::size_t>(m_session.GetListing().size(), INT32_MAX));
-        if (m_session.GetListing().size() >= m_session.GetLimits().m_nCapaFromMessages &&
-            !m_session.AskCapabilities()) {
-            SessionBroke();
-            ResetStat();
-            return;
-        }
         m_nMailboxSize /= 1024;
         if (m_nCount != 0)
             FetchListed(bodyMode);

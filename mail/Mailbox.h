@@ -40,10 +40,11 @@ public:
     void SetServer(const std::string& server, const std::string& login, const std::string& password, int port,
                    CNoteReceiver* receiver, const std::atomic<bool>* keepRunning,
                    const CConnectionSecurity& security = {});
-    // Logs in, then NOOP and STAT. False on failure, with the reason in
-    // GetError(): the server's failing reply, why the connection could not
-    // be secured ("The certificate of ... could not be verified: ..."), why
-    // the session broke (also during NOOP or STAT), or kConnectFailed when
+    // Logs in, asks CAPA (a refused or unanswered one lists nothing), then
+    // NOOP and STAT. False on failure, with the reason in GetError(): the
+    // server's failing reply, why the connection could not be secured ("The
+    // certificate of ... could not be verified: ..."), why the session broke
+    // (also during CAPA, NOOP or STAT), or kConnectFailed when
     // the server said nothing.
     bool Connect();
     // QUIT (unless the session broke) and close; always true. The header
@@ -61,9 +62,9 @@ public:
     // after each and sending one at the end; the message count becomes the
     // number listed. A failed STAT or LIST, or a break, is a failure
     // (HasFailed, reason in GetError()); a break ends the listing at once.
-    // From CPop3Limits::m_nCapaFromMessages messages on it asks CAPA first,
-    // and with a server that lists PIPELINING sends the commands ahead in a
-    // window; once the keep-running flag is clear no more are sent.
+    // With a server whose CAPA (asked by Connect) lists PIPELINING it sends
+    // the commands ahead in a window; once the keep-running flag is clear no
+    // more are sent.
     void FetchAllHeaders(int bodyMode);
     // Marks the messages (zero-based indexes) deleted, the last one first,
     // pacing itself and keeping the session alive; sends a kind-5 note that

@@ -48,10 +48,6 @@ struct CPop3Limits
     std::size_t m_nAheadCommands = 128;
     std::size_t m_nAheadBytes = 4u << 20;
     std::size_t m_nTopEstimateBytes = 16u << 10;
-    // The fewest messages a listing must hold for CAPA to be asked before
-    // it is fetched: below, one command at a time costs a few seconds at
-    // most even on a distant server.
-    std::size_t m_nCapaFromMessages = 64;
 
     // The most a RETR or TOP reply for a message of listedSize octets may hold.
     std::size_t MessageBound(std::uint32_t listedSize) const

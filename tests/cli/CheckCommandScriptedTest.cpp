@@ -69,12 +69,7 @@ std::string ListReply(std::size_t count)
 // Greeting, USER, PASS and the NOOP of the connection.
 Script Login()
 {
-    return Script()
-        .Send("+OK ready\r\n")
-        .Expect("USER joe\r\n")
-        .Send("+OK\r\n")
-        .Expect("PASS secret\r\n")
-        .Send("+OK\r\n")
+    return CScriptedPop3Server::MailboxLogin()
         .Expect("NOOP\r\n")
         .Send("+OK\r\n");
 }
@@ -309,12 +304,7 @@ const std::vector<HostileCase> kHostileCases = {
      kNoMails},
     {"EveryCommandRefused",
      [] {
-         return Script()
-             .Send("+OK ready\r\n")
-             .Expect("USER joe\r\n")
-             .Send("+OK\r\n")
-             .Expect("PASS secret\r\n")
-             .Send("+OK\r\n")
+         return CScriptedPop3Server::MailboxLogin()
              .Expect("NOOP\r\n")
              .Send("-ERR no\r\n")
              .Expect("STAT\r\n")

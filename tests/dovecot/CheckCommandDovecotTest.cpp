@@ -281,8 +281,7 @@ TEST_F(CheckCommandTest, RefusesToStartWhereTheDesktopProgramWould)
     EXPECT_FALSE(std::filesystem::exists(LogPath()));
 }
 
-// Enough messages bring the check to ask CAPA; Dovecot lists PIPELINING,
-// and a relay that drops that line gives the same Dovecot without it. The
+// Dovecot lists PIPELINING in its CAPA, and a relay that drops that line gives the same Dovecot without it. The
 // filter list reads the body of every message that nothing else decided, so
 // that bodies are asked for ahead as well.
 TEST_F(CheckCommandTest, PipeliningDeletesTheSameMessagesWithTheSameLogLinesAsOneCommandAtATime)
@@ -297,8 +296,9 @@ TEST_F(CheckCommandTest, PipeliningDeletesTheSameMessagesWithTheSameLogLinesAsOn
     std::vector<std::string> subjects[2];
     std::vector<std::string> lines[2];
     std::size_t logged = 0;
+    constexpr std::size_t kSeeded = 64;
     for (const bool pipelining : {false, true}) {
-        Seed(CPop3Limits().m_nCapaFromMessages, 3000);
+        Seed(kSeeded, 3000);
         std::optional<CLatencyRelay> relay;
         if (!pipelining)
             relay.emplace(static_cast<std::uint16_t>(m_dovecot.Port()), 0, true);
@@ -323,5 +323,5 @@ TEST_F(CheckCommandTest, PipeliningDeletesTheSameMessagesWithTheSameLogLinesAsOn
                                                       DeletionLine(kMails[2], 3, "Lottery"),
                                                       DeletionLine(kMails[4], 5, "Filtered List")}));
     EXPECT_EQ(subjects[true], subjects[false]);
-    EXPECT_EQ(subjects[true].size(), kMails.size() + CPop3Limits().m_nCapaFromMessages - 3);
+    EXPECT_EQ(subjects[true].size(), kMails.size() + kSeeded - 3);
 }

@@ -51,12 +51,7 @@ Script Listing(std::size_t fetched, std::size_t count = kMessages.size())
         listing += std::to_string(i + 1) + " " + std::to_string(kMessages[i].size) + "\r\n";
     }
     const std::string stat = "+OK " + std::to_string(count) + " " + std::to_string(total) + "\r\n";
-    Script script = Script()
-                        .Send("+OK ready\r\n")
-                        .Expect("USER joe\r\n")
-                        .Send("+OK\r\n")
-                        .Expect("PASS secret\r\n")
-                        .Send("+OK\r\n")
+    Script script = CScriptedPop3Server::MailboxLogin()
                         .Expect("NOOP\r\n")
                         .Send("+OK\r\n")
                         .Expect("STAT\r\n")
@@ -423,12 +418,7 @@ TEST_P(LazyBodyTest, DownloadsAMessageOnlyWhenJudgingReadsItsBody)
         m_account->m_dwOptions |= ACCOUNT_USE_FILTERLIST;
     const std::string header = std::string("From: ") + row.from + "\r\nTo: joe@example.com\r\nSubject: " +
                                row.subject + "\r\nDate: Tue, 15 Nov 1994 08:12:31 -0500\r\n";
-    Script script = Script()
-                        .Send("+OK ready\r\n")
-                        .Expect("USER joe\r\n")
-                        .Send("+OK\r\n")
-                        .Expect("PASS secret\r\n")
-                        .Send("+OK\r\n")
+    Script script = CScriptedPop3Server::MailboxLogin()
                         .Expect("NOOP\r\n")
                         .Send("+OK\r\n")
                         .Expect("STAT\r\n")

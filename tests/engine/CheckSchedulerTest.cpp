@@ -114,12 +114,7 @@ TEST_F(CheckSchedulerTest, CounterStartsAgainAfterTwelveHundredTicks)
 
 TEST_F(CheckSchedulerTest, CheckAllSkipsTheManualSessionAndAccountsWithoutRules)
 {
-    CScriptedPop3Server server({CScriptedPop3Server::Script()
-                                    .Send("+OK\r\n")
-                                    .Expect("USER u\r\n")
-                                    .Send("+OK\r\n")
-                                    .Expect("PASS p\r\n")
-                                    .Send("+OK\r\n")
+    CScriptedPop3Server server({CScriptedPop3Server::MailboxLogin(CScriptedPop3Server::kNoCapabilities, "u", "p")
                                     .Expect("NOOP\r\n")
                                     .Send("+OK\r\n")
                                     .Expect("STAT\r\n")

@@ -5,7 +5,6 @@
 #include "engine/CheckJob.h"
 #include "engine/MemoryMessageList.h"
 #include "filter/FilterContext.h"
-#include "mail/Pop3Limits.h"
 #include "storage/Databases.h"
 #include "storage/RecordFile.h"
 #include "tests/storage/StorageFixture.h"
@@ -29,8 +28,7 @@ struct Mail
     std::string body;
 };
 
-// Enough mail for a check to ask CAPA (CPop3Limits::m_nCapaFromMessages).
-// "Body rule" reads the body of mail from @shop only; "Subject rule" reads
+// 64 messages. "Body rule" reads the body of mail from @shop only; "Subject rule" reads
 // the subject alone. 1, 5 and 8 are selected by their bodies, 2 and 6 by
 // their subjects; 3 has its body read and stays, and so do the rest.
 std::vector<Mail> MakeMails()
@@ -41,7 +39,7 @@ std::vector<Mail> MakeMails()
         {"e@shop.example", "Offer", "discount now"},       {"f@home.example", "invoice 2", "text"},
         {"g@home.example", "Plans", "text"},               {"h@shop.example", "Sale", "big discount"},
     };
-    while (mails.size() < CPop3Limits().m_nCapaFromMessages)
+    while (mails.size() < 64)
         mails.push_back({"x@home.example", "Note " + std::to_string(mails.size() + 1), "text"});
     return mails;
 }
@@ -66,20 +64,15 @@ std::string RetrReply(int n)
     return "+OK\r\n" + HeaderOf(mail) + "\r\n" + mail.body + "\r\n.\r\n";
 }
 
-// Login, the listing of the eight mails (300 octets each) and the CAPA that
-// a listing that long brings, answered with capa.
+// Login with its CAPA answered with capa, and the listing of the mails (300
+// octets each).
 Script Listed(const std::string& capa)
 {
     std::string listing;
     for (std::size_t n = 1; n <= kMails.size(); ++n)
         listing += std::to_string(n) + " 300\r\n";
     const std::string stat = "+OK " + std::to_string(kMails.size()) + " " + std::to_string(300 * kMails.size()) + "\r\n";
-    return Script()
-        .Send("+OK ready\r\n")
-        .Expect("USER joe\r\n")
-        .Send("+OK\r\n")
-        .Expect("PASS secret\r\n")
-        .Send("+OK\r\n")
+    return CScriptedPop3Server::MailboxLogin(capa)
         .Expect("NOOP\r\n")
         .Send("+OK\r\n")
         .Expect("STAT\r\n")
@@ -87,9 +80,7 @@ Script Listed(const std::string& capa)
         .Expect("STAT\r\n")
         .Send(stat)
         .Expect("LIST\r\n")
-        .Send("+OK\r\n" + listing + ".\r\n")
-        .Expect("CAPA\r\n")
-        .Send(capa);
+        .Send("+OK\r\n" + listing + ".\r\n");
 }
 
 Script Deletions(Script script)

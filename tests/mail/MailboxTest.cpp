@@ -24,12 +24,7 @@ using Entry = CRecordingNoteReceiver::Entry;
 // before the first message of a listing.
 Script Connected(int count, const std::string& listing)
 {
-    return Script()
-        .Send("+OK ready\r\n")
-        .Expect("USER joe\r\n")
-        .Send("+OK\r\n")
-        .Expect("PASS secret\r\n")
-        .Send("+OK\r\n")
+    return CScriptedPop3Server::MailboxLogin()
         .Expect("NOOP\r\n")
         .Send("+OK\r\n")
         .Expect("STAT\r\n")
@@ -93,14 +88,9 @@ protected:
 
 } // namespace
 
-TEST_F(MailboxTest, ConnectsWithNoopAndStatAndDisconnectsOnce)
+TEST_F(MailboxTest, ConnectsWithCapaNoopAndStatAndDisconnectsOnce)
 {
-    CScriptedPop3Server server({Script()
-                                    .Send("+OK ready\r\n")
-                                    .Expect("USER joe\r\n")
-                                    .Send("+OK\r\n")
-                                    .Expect("PASS secret\r\n")
-                                    .Send("+OK\r\n")
+    CScriptedPop3Server server({CScriptedPop3Server::MailboxLogin()
                                     .Expect("NOOP\r\n")
                                     .Send("+OK\r\n")
                                     .Expect("STAT\r\n")
@@ -116,7 +106,7 @@ TEST_F(MailboxTest, ConnectsWithNoopAndStatAndDisconnectsOnce)
     EXPECT_TRUE(m_mailbox.Disconnect());
     EXPECT_FALSE(m_mailbox.IsConnected());
     server.Finish();
-    EXPECT_EQ(server.Received(), "USER joe\r\nPASS secret\r\nNOOP\r\nSTAT\r\nQUIT\r\n");
+    EXPECT_EQ(server.Received(), "USER joe\r\nPASS secret\r\nCAPA\r\nNOOP\r\nSTAT\r\nQUIT\r\n");
 }
 
 TEST_F(MailboxTest, WrongPasswordReportsTheServersReply)
@@ -211,12 +201,7 @@ TEST_F(MailboxTest, HeadersOnlyAndFailedTopsStillGiveRecords)
 
 TEST_F(MailboxTest, EmptyMailboxSendsNoNote)
 {
-    CScriptedPop3Server server({Script()
-                                    .Send("+OK ready\r\n")
-                                    .Expect("USER joe\r\n")
-                                    .Send("+OK\r\n")
-                                    .Expect("PASS secret\r\n")
-                                    .Send("+OK\r\n")
+    CScriptedPop3Server server({CScriptedPop3Server::MailboxLogin()
                                     .Expect("NOOP\r\n")
                                     .Send("+OK\r\n")
                                     .Expect("STAT\r\n")
@@ -232,12 +217,7 @@ TEST_F(MailboxTest, EmptyMailboxSendsNoNote)
 
 TEST_F(MailboxTest, FailedStatKeepsItsReplyAsTheError)
 {
-    CScriptedPop3Server server({Script()
-                                    .Send("+OK ready\r\n")
-                                    .Expect("USER joe\r\n")
-                                    .Send("+OK\r\n")
-                                    .Expect("PASS secret\r\n")
-                                    .Send("+OK\r\n")
+    CScriptedPop3Server server({CScriptedPop3Server::MailboxLogin()
                                     .Expect("NOOP\r\n")
                                     .Send("+OK\r\n")
                                     .Expect("STAT\r\n")
@@ -279,12 +259,7 @@ Script ReadyToDelete(int count)
     std::string listing;
     for (int i = 1; i <= count; ++i)
         listing += std::to_string(i) + " 100\r\n";
-    return Script()
-        .Send("+OK ready\r\n")
-        .Expect("USER joe\r\n")
-        .Send("+OK\r\n")
-        .Expect("PASS secret\r\n")
-        .Send("+OK\r\n")
+    return CScriptedPop3Server::MailboxLogin()
         .Expect("NOOP\r\n")
         .Send("+OK\r\n")
         .Expect("STAT\r\n")
@@ -436,7 +411,7 @@ CPop3Limits TableLimits()
 
 Script LoginOnly()
 {
-    return Script().Send("+OK ready\r\n").Expect("USER joe\r\n").Send("+OK\r\n").Expect("PASS secret\r\n").Send("+OK\r\n");
+    return CScriptedPop3Server::MailboxLogin();
 }
 
 // Logged in, NOOP and STAT of Connect answered; STAT claims count messages.
@@ -558,6 +533,8 @@ INSTANTIATE_TEST_SUITE_P(
         Misbehaviour{"SilenceMidReply", ListedAs("3", kL3).Expect(TopCommand(1)).Send("+OK\r\nSubject: half"), true,
                      0, 0, true, kStopped, EQuit::notSent},
         // The connection closed in the middle of each command.
+        Misbehaviour{"CloseDuringCapa", CScriptedPop3Server::MailboxLogin("+OK\r\nTOP\r\n").Close(), false, 0, 0,
+                     true, kClosed, EQuit::notSent},
         Misbehaviour{"CloseDuringNoop", LoginOnly().Expect("NOOP\r\n").Close(), false, 0, 0, true, kClosed,
                      EQuit::notSent},
         Misbehaviour{"CloseDuringStat", ConnectedTo("3").Expect("STAT\r\n").Close(), true, 0, 0, true, kClosed,
@@ -612,6 +589,8 @@ INSTANTIATE_TEST_SUITE_P(
                      EQuit::notSent},
         Misbehaviour{"GreetingWithoutLineEndFast", Script().Flood(200 * kMB, "x"), false, 0, 0, true, kTooLong,
                      EQuit::notSent, 64},
+        Misbehaviour{"EndlessCapa", CScriptedPop3Server::MailboxLogin("+OK\r\n").Flood(1024 * kMB), false, 0, 0, true,
+                     kTooLong, EQuit::notSent, 64},
         Misbehaviour{"EndlessTopWithoutDot",
                      ListedAs("1", "1 1000\r\n").Expect(TopCommand(1)).Send("+OK\r\n").Flood(1024 * kMB), true, 0, 0,
                      true, kTooLong, EQuit::notSent, 64},

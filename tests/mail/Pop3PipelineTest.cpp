@@ -19,25 +19,20 @@ namespace {
 
 using Script = CScriptedPop3Server::Script;
 
-// A listing this long asks CAPA in these tests (the product waits for more).
 constexpr int kCount = 8;
 constexpr int kIdleMs = 300;
 const std::string kCapaPipelining = "+OK Capability list follows\r\nTOP\r\nUIDL\r\nPIPELINING\r\n.\r\n";
 
-// Login, the NOOP and STAT of Connect, the STAT and LIST of the listing
-// (count messages of 100 octets).
-Script ListedOnly(int count)
+// Login with its CAPA answered with capa (nothing when empty), the NOOP and
+// STAT of Connect, the STAT and LIST of the listing (count messages of 100
+// octets).
+Script Listed(const std::string& capa, int count = kCount)
 {
     std::string listing;
     for (int n = 1; n <= count; ++n)
         listing += std::to_string(n) + " 100\r\n";
     const std::string stat = "+OK " + std::to_string(count) + " " + std::to_string(100 * count) + "\r\n";
-    Script script = Script()
-                        .Send("+OK ready\r\n")
-                        .Expect("USER joe\r\n")
-                        .Send("+OK\r\n")
-                        .Expect("PASS secret\r\n")
-                        .Send("+OK\r\n")
+    Script script = CScriptedPop3Server::MailboxLogin(capa)
                         .Expect("NOOP\r\n")
                         .Send("+OK\r\n")
                         .Expect("STAT\r\n")
@@ -46,16 +41,6 @@ Script ListedOnly(int count)
                         .Send(stat)
                         .Expect("LIST\r\n")
                         .Send("+OK\r\n" + listing + ".\r\n");
-    return script;
-}
-
-// ListedOnly, then the CAPA that comes with a listing that long, answered
-// with capa (nothing when empty).
-Script Listed(const std::string& capa, int count = kCount)
-{
-    Script script = ListedOnly(count).Expect("CAPA\r\n");
-    if (!capa.empty())
-        script.Send(capa);
     return script;
 }
 
@@ -71,7 +56,7 @@ Script FetchedAhead()
     return script.Send(replies);
 }
 
-const std::string kLoginToCapa = "USER joe\r\nPASS secret\r\nNOOP\r\nSTAT\r\nSTAT\r\nLIST\r\nCAPA\r\n";
+const std::string kLoginToListing = "USER joe\r\nPASS secret\r\nCAPA\r\nNOOP\r\nSTAT\r\nSTAT\r\nLIST\r\n";
 
 std::string Top(int n)
 {
@@ -125,7 +110,6 @@ protected:
     {
         CPop3Limits limits;
         limits.m_nIdleMs = m_nIdleMs;
-        limits.m_nCapaFromMessages = kCount;
         limits.m_nAheadCommands = commands;
         limits.m_nAheadBytes = octets;
         m_mailbox.SetSessionLimits(limits);
@@ -172,7 +156,7 @@ TEST_F(Pop3PipelineTest, PipeliningServerGetsEveryCommandOfTheWindowBeforeItAnsw
     EXPECT_EQ(server.Failures(), "");
     EXPECT_FALSE(m_mailbox.HasFailed()) << m_mailbox.GetError();
     EXPECT_TRUE(m_mailbox.WasQuitConfirmed());
-    EXPECT_EQ(server.Received(), kLoginToCapa + Tops(1, kCount) + "QUIT\r\n");
+    EXPECT_EQ(server.Received(), kLoginToListing + Tops(1, kCount) + "QUIT\r\n");
     EXPECT_EQ(m_notes.Entries().size(), static_cast<std::size_t>(kCount + 1));
 }
 
@@ -203,7 +187,7 @@ TEST_F(Pop3PipelineTest, WithBodiesEachMessageHasItsTopAndItsRetrInTheStream)
     server.Finish();
 
     EXPECT_EQ(server.Failures(), "");
-    EXPECT_EQ(server.Received(), kLoginToCapa + commands + "QUIT\r\n");
+    EXPECT_EQ(server.Received(), kLoginToListing + commands + "QUIT\r\n");
 }
 
 // The window in commands and in octets owed: never more than window
@@ -243,7 +227,7 @@ TEST_P(WindowBound, NoMoreCommandsAreOwedThanTheWindowHolds)
 
     EXPECT_EQ(server.Failures(), "");
     EXPECT_EQ(Subjects(), Expected(1, kCount));
-    EXPECT_EQ(server.Received(), kLoginToCapa + Tops(1, kCount) + "QUIT\r\n");
+    EXPECT_EQ(server.Received(), kLoginToListing + Tops(1, kCount) + "QUIT\r\n");
 }
 
 // A TOP counts its LIST size (100 octets here) in the window.
@@ -259,7 +243,6 @@ struct CapaRow
 {
     const char* name;
     std::string capa;
-    int silentMs;
 };
 
 void PrintTo(const CapaRow& row, std::ostream* out)
@@ -274,8 +257,6 @@ class WithoutPipelining : public Pop3PipelineTest, public ::testing::WithParamIn
 TEST_P(WithoutPipelining, EachCommandWaitsForTheReplyBeforeIt)
 {
     Script script = Listed(GetParam().capa);
-    if (GetParam().silentMs > 0)
-        script.Pause(GetParam().silentMs);
     for (int n = 1; n <= kCount; ++n)
         script.Expect(Top(n)).Quiet(60).Send(TopReply(n));
     CScriptedPop3Server server({script.Expect("QUIT\r\n").Send("+OK\r\n")});
@@ -286,16 +267,17 @@ TEST_P(WithoutPipelining, EachCommandWaitsForTheReplyBeforeIt)
     EXPECT_EQ(server.Failures(), "");
     EXPECT_FALSE(m_mailbox.HasFailed()) << m_mailbox.GetError();
     EXPECT_EQ(Subjects(), Expected(1, kCount));
-    EXPECT_EQ(server.Received(), kLoginToCapa + Tops(1, kCount) + "QUIT\r\n");
+    EXPECT_EQ(server.Received(), kLoginToListing + Tops(1, kCount) + "QUIT\r\n");
     EXPECT_TRUE(m_mailbox.WasQuitConfirmed());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Pop3Pipeline, WithoutPipelining,
-    ::testing::Values(CapaRow{"OtherCapabilities", "+OK\r\nTOP\r\nUIDL\r\nSASL PLAIN\r\nPIPELINING-NOT\r\n.\r\n", 0},
-                      CapaRow{"NoCapabilities", "+OK\r\n.\r\n", 0},
-                      CapaRow{"CapaRefused", "-ERR unknown command\r\n", 0},
-                      CapaRow{"CapaUnanswered", "", kIdleMs + 200}),
+    ::testing::Values(CapaRow{"OtherCapabilities", "+OK\r\nTOP\r\nUIDL\r\nSASL PLAIN\r\nPIPELINING-NOT\r\n.\r\n"},
+                      CapaRow{"NoCapabilities", "+OK\r\n.\r\n"},
+                      CapaRow{"CapaRefused", "-ERR unknown command\r\n"},
+                      // The session waits out the idle limit, then goes on.
+                      CapaRow{"CapaUnanswered", ""}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(Pop3PipelineTest, RepliesOfAWindowCutAtEveryByteStillGiveEveryRecord)
@@ -333,7 +315,6 @@ TEST_F(Pop3PipelineTest, RepliesOfAWindowCutInTwoAnywhereStillGiveEveryRecord)
     for (std::size_t cut = 1; cut < cuts; ++cut) {
         CMailbox mailbox;
         CPop3Limits limits;
-        limits.m_nCapaFromMessages = kCount;
         mailbox.SetSessionLimits(limits);
         mailbox.SetServer("127.0.0.1", "joe", "secret", server.Port(), nullptr, nullptr);
         ASSERT_TRUE(mailbox.Connect());
@@ -389,9 +370,9 @@ TEST_P(MidWindow, EndsTheSessionAsAFailedReplyDoes)
     EXPECT_EQ(m_mailbox.HasFailed(), row.fails);
     if (row.fails) {
         EXPECT_EQ(m_mailbox.GetError(), row.reason);
-        EXPECT_EQ(server.Received(), kLoginToCapa + Tops(1, kCount));
+        EXPECT_EQ(server.Received(), kLoginToListing + Tops(1, kCount));
     } else {
-        EXPECT_EQ(server.Received(), kLoginToCapa + Tops(1, kCount) + "QUIT\r\n");
+        EXPECT_EQ(server.Received(), kLoginToListing + Tops(1, kCount) + "QUIT\r\n");
     }
     EXPECT_EQ(Subjects(), row.subjects);
 }
@@ -432,7 +413,7 @@ TEST_F(Pop3PipelineTest, CancelSendsNothingNewReadsWhatIsOwedThenQuits)
     server.Finish();
 
     EXPECT_EQ(server.Failures(), "");
-    EXPECT_EQ(server.Received(), kLoginToCapa + Tops(1, 4) + "QUIT\r\n");
+    EXPECT_EQ(server.Received(), kLoginToListing + Tops(1, 4) + "QUIT\r\n");
     EXPECT_EQ(Subjects(), Expected(1, 1));
     EXPECT_FALSE(m_mailbox.HasFailed()) << m_mailbox.GetError();
     EXPECT_TRUE(m_mailbox.WasQuitConfirmed());
@@ -455,7 +436,7 @@ TEST_F(Pop3PipelineTest, CancelWithRepliesThatNeverComeEndsWithinTheGraceWithout
     server.Finish();
 
     EXPECT_EQ(server.Failures(), "");
-    EXPECT_EQ(server.Received(), kLoginToCapa + Tops(1, 4));
+    EXPECT_EQ(server.Received(), kLoginToListing + Tops(1, 4));
     EXPECT_EQ(Subjects(), Expected(1, 1));
     EXPECT_TRUE(m_mailbox.HasFailed());
     EXPECT_EQ(m_mailbox.GetError(), CPop3Reasons::kCancelled);
@@ -503,29 +484,40 @@ TEST_F(Pop3PipelineTest, NothingIsAskedAheadOnceTheFlagIsClear)
     m_mailbox.Disconnect();
     server.Finish();
     EXPECT_EQ(server.Failures(), "");
-    EXPECT_EQ(server.Received(), kLoginToCapa + Tops(1, kCount) + "QUIT\r\n");
+    EXPECT_EQ(server.Received(), kLoginToListing + Tops(1, kCount) + "QUIT\r\n");
 }
 
-TEST(Pop3PipelineBound, CapaIsAskedFromTheListingLengthTheLimitsName)
+TEST(Pop3PipelineCapa, AskedOnceRightAfterLoggingInWhateverTheMailboxHolds)
 {
-    // With the product's bound: one message short of it, no CAPA, one
-    // command at a time; at it, CAPA (refused here) before the first TOP.
-    const int from = static_cast<int>(CPop3Limits().m_nCapaFromMessages);
-    for (const int count : {from - 1, from}) {
-        Script script = count < from ? ListedOnly(count) : Listed("-ERR not here\r\n", count);
-        const std::string expected =
-            count < from ? "USER joe\r\nPASS secret\r\nNOOP\r\nSTAT\r\nSTAT\r\nLIST\r\n" : kLoginToCapa;
-        for (int n = 1; n <= count; ++n)
-            script.Expect(Top(n)).Send(TopReply(n));
+    // With the product's limits: an empty mailbox, one message, and a
+    // listing fetched with the commands sent ahead.
+    for (const int count : {0, 1, kCount}) {
+        Script script;
+        std::string expected;
+        if (count == 0) {
+            script = CScriptedPop3Server::MailboxLogin(kCapaPipelining)
+                         .Expect("NOOP\r\n").Send("+OK\r\n")
+                         .Expect("STAT\r\n").Send("+OK 0 0\r\n")
+                         .Expect("STAT\r\n").Send("+OK 0 0\r\n");
+            expected = "USER joe\r\nPASS secret\r\nCAPA\r\nNOOP\r\nSTAT\r\nSTAT\r\n";
+        } else {
+            script = Listed(kCapaPipelining, count);
+            for (int n = 1; n <= count; ++n)
+                script.Expect(Top(n));
+            for (int n = 1; n <= count; ++n)
+                script.Send(TopReply(n));
+            expected = kLoginToListing + Tops(1, count);
+        }
         CScriptedPop3Server server({script.Expect("QUIT\r\n").Send("+OK\r\n")});
         CMailbox mailbox;
         mailbox.SetServer("127.0.0.1", "joe", "secret", server.Port(), nullptr, nullptr);
         ASSERT_TRUE(mailbox.Connect());
         mailbox.FetchAllHeaders(-1);
         EXPECT_EQ(mailbox.GetHeaders().size(), static_cast<std::size_t>(count));
+        EXPECT_FALSE(mailbox.HasFailed()) << mailbox.GetError();
         mailbox.Disconnect();
         server.Finish();
         EXPECT_EQ(server.Failures(), "") << count;
-        EXPECT_EQ(server.Received(), expected + Tops(1, count) + "QUIT\r\n") << count;
+        EXPECT_EQ(server.Received(), expected + "QUIT\r\n") << count;
     }
 }

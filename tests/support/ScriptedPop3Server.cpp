@@ -89,6 +89,27 @@ CScriptedPop3Server::Script& CScriptedPop3Server::Script::Call(std::function<voi
     return *this;
 }
 
+CScriptedPop3Server::Script& CScriptedPop3Server::Script::Append(const Script& more)
+{
+    m_steps.insert(m_steps.end(), more.m_steps.begin(), more.m_steps.end());
+    return *this;
+}
+
+CScriptedPop3Server::Script CScriptedPop3Server::MailboxLogin(const std::string& capa, const std::string& user,
+                                                              const std::string& password)
+{
+    Script script = Script()
+                        .Send("+OK ready\r\n")
+                        .Expect("USER " + user + "\r\n")
+                        .Send("+OK\r\n")
+                        .Expect("PASS " + password + "\r\n")
+                        .Send("+OK\r\n")
+                        .Expect("CAPA\r\n");
+    if (!capa.empty())
+        script.Send(capa);
+    return script;
+}
+
 CScriptedPop3Server::CScriptedPop3Server(std::vector<Script> connections)
     : m_scripts(std::move(connections)), m_received(m_scripts.size())
 {

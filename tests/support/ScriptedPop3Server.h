@@ -44,6 +44,8 @@ public:
         Script& Close();
         // Runs action on the server's thread at this point of the script.
         Script& Call(std::function<void()> action);
+        // Goes on with the steps of more.
+        Script& Append(const Script& more);
 
         struct Step
         {
@@ -57,6 +59,16 @@ public:
     };
 
     static constexpr int kPieceGapMs = 40;
+
+    // CAPA replies: a server without capabilities, and one that takes
+    // pipelined commands.
+    static constexpr const char* kNoCapabilities = "-ERR unknown command\r\n";
+    static constexpr const char* kPipelining = "+OK Capability list follows\r\nTOP\r\nUIDL\r\nPIPELINING\r\n.\r\n";
+    // How a mailbox's session starts: the greeting, USER and PASS accepted,
+    // and the CAPA asked right after logging in answered with capa (nothing
+    // at all when capa is empty).
+    static Script MailboxLogin(const std::string& capa = kNoCapabilities, const std::string& user = "joe",
+                               const std::string& password = "secret");
 
     explicit CScriptedPop3Server(std::vector<Script> connections);
     ~CScriptedPop3Server();

@@ -349,12 +349,7 @@ TEST_F(ManualSessionTest, ASessionThatBreaksOffWhileDeletingIsToldAndEnded)
 
 TEST_F(ManualSessionTest, ACheckThatFailsSaysSoInTheStatusBarAndTheLog)
 {
-    CScriptedPop3Server server({Script()
-                                    .Send("+OK ready\r\n")
-                                    .Expect("USER joe\r\n")
-                                    .Send("+OK\r\n")
-                                    .Expect("PASS secret\r\n")
-                                    .Send("+OK\r\n")
+    CScriptedPop3Server server({CScriptedPop3Server::MailboxLogin()
                                     .Expect("NOOP\r\n")
                                     .Send("+OK\r\n")
                                     .Expect("STAT\r\n")

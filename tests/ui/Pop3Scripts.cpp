@@ -28,11 +28,7 @@ std::string HeaderOf(const TestMessage& message)
 
 CScriptedPop3Server::Script& LogIn(CScriptedPop3Server::Script& script, const std::vector<TestMessage>& messages)
 {
-    return script.Send("+OK ready\r\n")
-        .Expect("USER joe\r\n")
-        .Send("+OK\r\n")
-        .Expect("PASS secret\r\n")
-        .Send("+OK\r\n")
+    return script.Append(CScriptedPop3Server::MailboxLogin())
         .Expect("NOOP\r\n")
         .Send("+OK\r\n")
         .Expect("STAT\r\n")
