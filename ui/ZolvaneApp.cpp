@@ -3,6 +3,7 @@
 #include "platform/SocketApi.h"
 #include "res/StringTable.h"
 #include "storage/Databases.h"
+#include "storage/FirstStart.h"
 #include "storage/Folders.h"
 #include "ui/MessageBox.h"
 #include "ui/TextConversion.h"
@@ -27,6 +28,12 @@ bool CZolvaneApp::InitInstance()
         const std::string& reason = m_instance.GetError();
         CMessageBox::Show(nullptr, reason.empty() ? QString::fromLatin1(kAlreadyRunning) : ToQString(reason),
                           QMessageBox::Warning);
+        return false;
+    }
+    // A new user's data folder is laid out before it is checked.
+    std::string error;
+    if (!LayOutUserDataHome(error)) {
+        CMessageBox::Show(nullptr, ToQString(error), QMessageBox::Warning);
         return false;
     }
     if (!FileExists(GetDataFolder() + kSettingsFileName)) {

@@ -26,8 +26,9 @@ public:
     CZolvaneApp(const CZolvaneApp&) = delete;
     CZolvaneApp& operator=(const CZolvaneApp&) = delete;
 
-    // The start-up up to a shown main window (hidden with "/tray"). False,
-    // after showing why, when another instance runs, when the data folder
+    // The start-up up to a shown main window (hidden with "/tray"); a new
+    // user's data folder is laid out first. False, after showing why, when
+    // another instance runs, when that layout fails, when the data folder
     // has no settings database, or when sockets cannot be initialised.
     bool InitInstance();
     // Handles the main window's events until it asks to end; the exit code.

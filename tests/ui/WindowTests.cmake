@@ -19,10 +19,14 @@ add_executable(ui_window_tests
   DecodedMessagesTest.cpp
   ProgramTest.cpp
   TextConversionTest.cpp
+  FirstStartTest.cpp
 )
 target_compile_options(ui_window_tests PRIVATE ${ZOLVANE_WARNINGS})
 target_link_libraries(ui_window_tests PRIVATE zolvane_ui zolvane_test_support Qt6::Test GTest::gtest)
 target_compile_definitions(ui_window_tests PRIVATE ZOLVANE_PROGRAM_PATH="$<TARGET_FILE:zolvane>")
+# The settings file the build lays out, which a first start must write byte for byte.
+set_source_files_properties(FirstStartTest.cpp PROPERTIES
+  COMPILE_DEFINITIONS ZOLVANE_SETTINGS_SEED="${PROJECT_SOURCE_DIR}/res/00000000.dbo")
 add_dependencies(ui_window_tests zolvane)
 # Listed from the sources, so that each test gets the whole environment (a
 # list); every test also makes its own runtime and configuration folders.
