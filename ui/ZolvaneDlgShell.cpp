@@ -14,9 +14,26 @@
 
 #include <QCloseEvent>
 
+#include <filesystem>
+
 namespace {
 
 constexpr const char* kHelpFileName = "zolvane.html";
+// Where an installed program's help page lies, from its folder.
+constexpr const char* kInstalledHelpFolder = "../share/zolvane";
+
+// The help page beside the program, else the installed one; empty when
+// there is neither.
+std::string HelpFilePath()
+{
+    const std::string beside = GetProgramFolder() + "/" + kHelpFileName;
+    if (FileExists(beside))
+        return beside;
+    const std::filesystem::path installed =
+        std::filesystem::path(GetProgramFolder()) / kInstalledHelpFolder / kHelpFileName;
+    const std::string path = installed.lexically_normal().string();
+    return FileExists(path) ? path : std::string();
+}
 
 } // namespace
 
@@ -107,10 +124,10 @@ void CZolvaneDlg::OnViewLog()
 
 void CZolvaneDlg::ShowHelp(int context)
 {
-    // The help beside the program, at the context's anchor; no help file,
-    // no help.
-    const std::string path = GetProgramFolder() + "/" + kHelpFileName;
-    if (!FileExists(path))
+    // The help beside the program, else where an installed program's help
+    // lies, at the context's anchor; no help file, no help.
+    const std::string path = HelpFilePath();
+    if (path.empty())
         return;
     QUrl url = QUrl::fromLocalFile(ToQString(path));
     if (context != kHelpContents)
