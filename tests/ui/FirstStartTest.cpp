@@ -2,7 +2,9 @@
 // portable folder, and the help of an installed program.
 #include "storage/Databases.h"
 #include "storage/Folders.h"
+#include "storage/SettingsRecord.h"
 #include "tests/ui/WindowFixture.h"
+#include "ui/AutostartEntry.h"
 #include "ui/LogEdit.h"
 #include "ui/ZolvaneApp.h"
 #include "ui/widgets/FileDialogEx.h"
@@ -146,6 +148,16 @@ TEST_F(FirstStartTest, APortableFolderWithDataKeepsUsingIt)
     ASSERT_TRUE(process.waitForFinished(10000));
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_FALSE(std::filesystem::exists(m_home + "/xdg"));
+}
+
+TEST_F(FirstStartTest, TheAutostartEntryRunsTheProgramWhereItIsNotWhereItsDataIs)
+{
+    const std::string own = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+    EXPECT_EQ(GetDataHome(), m_user);
+    EXPECT_EQ(CAutostartEntry::Command(PREF_AUTOSTART | PREF_START_IN_TRAY), "\"" + own + "/zolvane\" /tray");
+    ASSERT_TRUE(CAutostartEntry::Write(PREF_AUTOSTART));
+    const std::string entry = ReadBytes(m_home + "/config/autostart/OrbZolvane.desktop");
+    EXPECT_NE(entry.find("\nExec=\"" + own + "/zolvane\"\n"), std::string::npos) << entry;
 }
 
 TEST_F(FirstStartTest, HelpContentsOpensAnInstalledProgramsHelpPage)
