@@ -9,6 +9,9 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zolvane"));
     QApplication::setApplicationVersion(QStringLiteral(ZOLVANE_VERSION));
+    // Ties the window to the installed desktop entry (its name and icon on
+    // Wayland, where the window names no class).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.zolvane.Zolvane"));
     // Closing or hiding the window does not end the program: Exit does.
     QApplication::setQuitOnLastWindowClosed(false);
     CQuitOnSignal endOnSignal;
