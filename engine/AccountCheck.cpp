@@ -186,7 +186,7 @@ void CheckConnected(CJobParams& params, CMailbox& mailbox)
     CDeletionReport report;
     if (mailbox.GetMessageCount() != 0) {
         params.Send(CProgressNote::Make(PN_MAILBOX_STATS, mailbox.GetMessageCount(), mailbox.GetMailboxSize()));
-        CFilterContext context(account, GetToday(), params.m_pbKeepRunning);
+        CFilterContext context(account, GetToday(), params.KeepRunningFlag());
         context.LoadLists();
         std::string error;
         if (!context.LoadRules(error) && !params.m_bQuiet && params.m_pReceiver != nullptr)
@@ -235,7 +235,7 @@ void RunCheck(CJobParams& params)
         mailbox->SetServer(Text(account.m_szServer, sizeof account.m_szServer),
                            Text(account.m_szLogin, sizeof account.m_szLogin),
                            Text(account.m_szPassword, sizeof account.m_szPassword), static_cast<int>(account.m_nPort),
-                           params.m_pReceiver, params.m_pbKeepRunning, GetAccountSecurity(account));
+                           params.m_pReceiver, params.KeepRunningFlag(), GetAccountSecurity(account));
         if (ConnectWithRetry(*mailbox, params))
             CheckConnected(params, *mailbox);
     } catch (const std::exception&) {

@@ -40,7 +40,8 @@ void CCheckJob::Run(std::uint32_t)
 {
     CJobParams& params = *m_params;
     SendSessionEvent(kConnected);
-    ++*params.m_pnRunningJobs;
+    if (params.m_pCancellation != nullptr)
+        params.m_pCancellation->JobStarted();
     if (params.m_pMailbox != nullptr) {
         params.m_pMailbox->FetchAllHeaders(params.m_bQuiet ? kWithBodies : kHeadersOnly);
         FillMessageList(params);
@@ -49,9 +50,8 @@ void CCheckJob::Run(std::uint32_t)
         RunCheck(params);
         SendSessionEvent(kDisconnected);
     }
-    const int stillRunning = --*params.m_pnRunningJobs;
     int listed = 1;
-    if (!params.KeepRunning() && stillRunning == 0) {
+    if (params.m_pCancellation != nullptr && params.m_pCancellation->JobEndedByCancel()) {
         SendSessionEvent(kCancelled);
         listed = -1;
     }

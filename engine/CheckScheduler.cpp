@@ -20,9 +20,8 @@ void CCheckScheduler::SubmitJob(CMessageList* list, CMailbox* mailbox, CAccount*
     params->m_pMessageList = list;
     params->m_bQuiet = silent;
     params->m_bDryRun = m_bDryRun;
-    params->m_pnRunningJobs = &m_nRunningJobs;
-    params->m_pbKeepRunning = &m_bKeepRunning;
-    m_bKeepRunning = true;
+    params->m_pCancellation = &m_cancellation;
+    m_cancellation.Arm();
     m_receiver.SendNote(CProgressNote::Make(PN_STATE_CHANGED, 0, -1));
     m_pool.Submit(new CCheckJob(std::move(params)));
     std::this_thread::sleep_for(std::chrono::milliseconds(m_nSubmitPauseMs));
@@ -59,7 +58,7 @@ bool CCheckScheduler::CheckAccount(CAccount* account)
 
 void CCheckScheduler::Cancel()
 {
-    m_bKeepRunning = false;
+    m_cancellation.Request();
     m_receiver.SendNote(CProgressNote::Make(PN_STATE_CHANGED, 0, -1));
 }
 

@@ -1,17 +1,15 @@
 #pragma once
 
+#include "engine/Cancellation.h"
 #include "engine/MessageList.h"
 #include "engine/WorkerPool.h"
 #include "mail/Mailbox.h"
 #include "platform/NoteReceiver.h"
 #include "storage/Account.h"
 
-#include <atomic>
-
 // Decides which accounts are checked and queues their jobs on the pool:
 // on demand, for all accounts, and on the minute tick for the accounts
-// whose interval has come round. Holds the keep-running flag that cancels
-// work and the count of jobs under way.
+// whose interval has come round. Owns the cancellation its jobs read.
 class CCheckScheduler
 {
 public:
@@ -31,7 +29,7 @@ public:
     void SetDryRun(bool dryRun) { m_bDryRun = dryRun; }
 
     // Queues one job: a listing of mailbox, or (without a mailbox) a check
-    // of the account. Sets the keep-running flag and sends a refresh first.
+    // of the account. Arms the cancellation and sends a refresh first.
     void SubmitJob(CMessageList* list, CMailbox* mailbox, CAccount* account, bool silent);
     // Checks every due account that uses rules, in list order, skipping the
     // account of a connected manual session. A negative tick makes every
@@ -41,13 +39,15 @@ public:
     // "Check this Account": false (and nothing queued) when the account is
     // the one of the connected manual session, reason kMailboxBusy.
     bool CheckAccount(CAccount* account);
-    // Stops the work under way at its next step.
+    // Stops the work under way (and the manual session) at its next step,
+    // and sends a refresh.
     void Cancel();
     // One minute passed: checks the due accounts silently, wraps the counter.
     void MinuteTick();
 
-    std::atomic<bool>& KeepRunning() { return m_bKeepRunning; }
-    std::atomic<int>& RunningJobs() { return m_nRunningJobs; }
+    // Nothing cancelled the work since it was last queued.
+    bool KeepRunning() const { return m_cancellation.KeepRunning(); }
+    CCancellation& Cancellation() { return m_cancellation; }
     int MinuteCount() const { return m_nMinuteCount; }
 
 private:
@@ -59,8 +59,7 @@ private:
     CMessageList* m_pMessageList;
     const CMailbox* m_pManualMailbox = nullptr;
     const CAccount* m_pCurrentAccount = nullptr;
-    std::atomic<bool> m_bKeepRunning{false};
-    std::atomic<int> m_nRunningJobs{0};
+    CCancellation m_cancellation;
     int m_nMinuteCount = 0;
     int m_nSubmitPauseMs = kSubmitPauseMs;
     bool m_bDryRun = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Cancellation.h"
 #include "engine/MessageList.h"
 #include "mail/Mailbox.h"
 #include "platform/NoteReceiver.h"
@@ -16,10 +17,16 @@ struct CJobParams
     CMessageList* m_pMessageList = nullptr;  // the list to fill
     bool m_bQuiet = false;                   // no message box, no refill of the list
     bool m_bDryRun = false;                  // judge and report, but delete nothing
-    std::atomic<int>* m_pnRunningJobs = nullptr;
-    std::atomic<bool>* m_pbKeepRunning = nullptr;
+    CCancellation* m_pCancellation = nullptr; // the work's cancel and its jobs under way
 
-    bool KeepRunning() const { return m_pbKeepRunning == nullptr || m_pbKeepRunning->load(); }
+    // False once the work was cancelled (never without a cancellation).
+    bool KeepRunning() const { return m_pCancellation == nullptr || m_pCancellation->KeepRunning(); }
+    // The flag a mailbox or a rule evaluation reads (none: never cancelled).
+    const std::atomic<bool>* KeepRunningFlag() const
+    {
+        return m_pCancellation != nullptr ? m_pCancellation->WorkFlag() : nullptr;
+    }
+    // Sends note to the receiver, if any.
     void Send(const CProgressNote& note) const
     {
         if (m_pReceiver != nullptr)

@@ -2,10 +2,6 @@
 
 namespace {
 
-// The totals by which a listing that was cut short is recognised.
-constexpr int kCancelledCount = 0;
-constexpr int kCancelledSizeKB = 1;
-
 void RefillRows(CJobParams& params)
 {
     CMailbox& mailbox = *params.m_pMailbox;
@@ -21,7 +17,7 @@ void RefillRows(CJobParams& params)
     }
     if (list.GetRowCount() != mailbox.GetMessageCount()) {
         list.DeleteAllRows();
-        mailbox.SetTotals(kCancelledCount, kCancelledSizeKB);
+        mailbox.SetTotals(CCancellation::kCutShortCount, CCancellation::kCutShortSizeKB);
     }
 }
 

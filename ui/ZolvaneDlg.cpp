@@ -19,6 +19,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -76,8 +77,6 @@ void CZolvaneDlg::OnInitDialog(const QStringList& arguments)
 
     LoadDatabases();
 
-    m_pScheduler->KeepRunning() = false;
-    m_pScheduler->RunningJobs() = 0;
     UpdateMessageControls(-1);
     UpdateAccountControls(!m_accounts.empty());
 
@@ -226,8 +225,7 @@ void CZolvaneDlg::Shutdown()
     m_pStartupCheckTimer->stop();
     m_pMinuteTimer->stop();
     m_pNewAccountTimer->stop();
-    m_pScheduler->KeepRunning() = false;
-    m_bSessionKeepRunning = false;
+    m_pScheduler->Cancellation().Request();
 
     // The worker may be waiting for a note to be handled: it is stopped on
     // a thread of its own while this one goes on handling them. The records

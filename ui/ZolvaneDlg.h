@@ -2,7 +2,7 @@
 
 #include "engine/CheckScheduler.h"
 #include "engine/WorkerPool.h"
-#include "filter/MessageRule.h"
+#include "storage/MessageRule.h"
 #include "mail/Mailbox.h"
 #include "platform/NoteReceiver.h"
 #include "storage/Account.h"
@@ -16,7 +16,6 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -191,10 +190,9 @@ private:
     QTimer* m_pMinuteTimer = nullptr;
     QTimer* m_pNewAccountTimer = nullptr;
 
-    // The manual session: its mailbox, and the flag that lets its listing
-    // and its deletions go on.
+    // The manual session: its mailbox (reading the session's flag of the
+    // scheduler's cancellation).
     CMailbox m_mailbox;
-    std::atomic<bool> m_bSessionKeepRunning{false};
     bool m_bSessionListing = false;
     // The list as the session's listing fills it, and as checks fill it.
     std::unique_ptr<CWindowMessageList> m_pSessionList;

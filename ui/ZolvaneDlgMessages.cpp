@@ -113,7 +113,7 @@ void CZolvaneDlg::DeleteCheckedMessages()
     m_mailbox.SetTotals(count, sizeKB);
     // A cancel of earlier work must not cut these deletions short: the rows
     // are gone already.
-    m_bSessionKeepRunning = true;
+    m_pScheduler->Cancellation().RearmSession();
     const CDeletionReport report = m_mailbox.DeleteMessages(indexes);
     if (m_pCurrentAccount != nullptr) {
         m_pCurrentAccount->m_nMessageCount = static_cast<std::uint32_t>(count);

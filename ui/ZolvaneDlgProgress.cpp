@@ -167,6 +167,5 @@ void CZolvaneDlg::OnCheckAllAccounts()
 
 void CZolvaneDlg::OnCancelCheck()
 {
-    m_bSessionKeepRunning = false;
     m_pScheduler->Cancel();
 }

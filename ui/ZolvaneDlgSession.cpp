@@ -31,8 +31,8 @@ void CZolvaneDlg::Connect()
     // The session is secured as the account's checks are.
     m_mailbox.SetServer(FieldBytes(account->m_szServer), FieldBytes(account->m_szLogin),
                         FieldBytes(account->m_szPassword), static_cast<int>(account->m_nPort), this,
-                        &m_bSessionKeepRunning, GetAccountSecurity(*account));
-    m_bSessionKeepRunning = true;
+                        m_pScheduler->Cancellation().SessionFlag(), GetAccountSecurity(*account));
+    m_pScheduler->Cancellation().RearmSession();
     if (!m_mailbox.Connect()) {
         CMessageBox::Show(this, ToQString(m_mailbox.GetError()), QMessageBox::Warning);
         return;
@@ -45,8 +45,7 @@ void CZolvaneDlg::Connect()
 
 void CZolvaneDlg::Disconnect()
 {
-    m_pScheduler->KeepRunning() = false;
-    m_bSessionKeepRunning = false;
+    m_pScheduler->Cancellation().Request();
     // The listing stops at its next step; until it has ended it still uses
     // the mailbox, which is not to be closed under it.
     WaitForWorker([this] { return !m_bSessionListing; });

@@ -101,7 +101,10 @@ Entry Posted(int kind, int value, int param)
 class CancellingReceiver : public CRecordingNoteReceiver
 {
 public:
-    CancellingReceiver(std::atomic<bool>& flag, int kind, int value) : m_flag(flag), m_nKind(kind), m_nValue(value) {}
+    CancellingReceiver(CCancellation& cancellation, int kind, int value)
+        : m_cancellation(cancellation), m_nKind(kind), m_nValue(value)
+    {
+    }
     void SendNote(const CProgressNote& note) override
     {
         CRecordingNoteReceiver::SendNote(note);
@@ -117,9 +120,9 @@ private:
     void Cancel(const CProgressNote& note)
     {
         if (note.m_nKind == m_nKind && note.m_nValue == m_nValue)
-            m_flag = false;
+            m_cancellation.Request();
     }
-    std::atomic<bool>& m_flag;
+    CCancellation& m_cancellation;
     int m_nKind;
     int m_nValue;
 };
@@ -130,6 +133,7 @@ protected:
     void SetUp() override
     {
         StorageFixture::SetUp();
+        m_cancellation.Arm();
         m_account = CAccount::CreateNew(5);
         std::strcpy(m_account->m_szTitle, "Work");
         std::strcpy(m_account->m_szServer, "127.0.0.1");
@@ -158,8 +162,7 @@ protected:
         params->m_pAccount = m_account.get();
         params->m_pMessageList = &m_list;
         params->m_bQuiet = quiet;
-        params->m_pnRunningJobs = &m_running;
-        params->m_pbKeepRunning = &m_keepRunning;
+        params->m_pCancellation = &m_cancellation;
         (new CCheckJob(std::move(params)))->Run(0);
         server.Finish();
     }
@@ -174,8 +177,7 @@ protected:
 
     std::unique_ptr<CAccount> m_account;
     CMemoryMessageList m_list;
-    std::atomic<int> m_running{0};
-    std::atomic<bool> m_keepRunning{true};
+    CCancellation m_cancellation;
 };
 
 } // namespace
@@ -205,7 +207,7 @@ TEST_F(CheckEngineTest, WholeCheckSendsEveryNoteAndDeletesFromTheLastSelection)
     EXPECT_EQ(m_account->m_nMailboxSizeKB, 3u);
     EXPECT_TRUE(m_account->GetLastConnected().IsValid());
     EXPECT_EQ(ListedIndexes(), (std::vector<int>{3, 0}));
-    EXPECT_EQ(m_running, 0);
+    EXPECT_EQ(m_cancellation.JobsUnderWay(), 0);
     EXPECT_TRUE(notes.Messages().empty());
 }
 
@@ -225,7 +227,7 @@ TEST_F(CheckEngineTest, EmptyMailboxStoresZerosAndJudgesNothing)
 TEST_F(CheckEngineTest, CancellingWhileFetchingStopsAfterTheCurrentHeader)
 {
     CScriptedPop3Server server({Listing(1).Expect("QUIT\r\n").Send("+OK\r\n")});
-    CancellingReceiver notes(m_keepRunning, PN_GET_PROGRESS, 1);
+    CancellingReceiver notes(m_cancellation, PN_GET_PROGRESS, 1);
     RunJob(server, notes);
     EXPECT_EQ(server.Failures(), "");
     const auto entries = notes.Entries();
@@ -247,7 +249,7 @@ TEST_F(CheckEngineTest, CancellingWhileJudgingDeletesWhatWasSelectedSoFar)
     Script script = Listing(4);
     script.Expect("DELE 2\r\n").Send("+OK\r\n").Expect("QUIT\r\n").Send("+OK\r\n");
     CScriptedPop3Server server({script});
-    CancellingReceiver notes(m_keepRunning, PN_CHECK_PROGRESS, 2);
+    CancellingReceiver notes(m_cancellation, PN_CHECK_PROGRESS, 2);
     RunJob(server, notes, true);
     EXPECT_EQ(server.Failures(), "");
     std::vector<Entry> logged;
@@ -265,7 +267,7 @@ TEST_F(CheckEngineTest, CancellingWhileJudgingDeletesWhatWasSelectedSoFar)
 TEST_F(CheckEngineTest, CancellingWhileDeletingStopsAfterTheCurrentDele)
 {
     Script script = Listing(4);
-    script.Expect("DELE 3\r\n").Call([this] { m_keepRunning = false; }).Send("+OK\r\n");
+    script.Expect("DELE 3\r\n").Call([this] { m_cancellation.Request(); }).Send("+OK\r\n");
     script.Expect("QUIT\r\n").Send("+OK\r\n");
     CScriptedPop3Server server({script});
     CRecordingNoteReceiver notes;

@@ -126,6 +126,7 @@ protected:
     void SetUp() override
     {
         StorageFixture::SetUp();
+        m_cancellation.Arm();
         m_account = CAccount::CreateNew(5);
         std::strcpy(m_account->m_szTitle, "Work");
         std::strcpy(m_account->m_szServer, "127.0.0.1");
@@ -159,8 +160,7 @@ protected:
         params->m_pReceiver = &notes;
         params->m_pAccount = m_account.get();
         params->m_pMessageList = &list;
-        params->m_pnRunningJobs = &m_running;
-        params->m_pbKeepRunning = &m_keepRunning;
+        params->m_pCancellation = &m_cancellation;
         (new CCheckJob(std::move(params)))->Run(0);
         server.Finish();
     }
@@ -174,8 +174,7 @@ protected:
     }
 
     std::unique_ptr<CAccount> m_account;
-    std::atomic<int> m_running{0};
-    std::atomic<bool> m_keepRunning{true};
+    CCancellation m_cancellation;
 };
 
 } // namespace

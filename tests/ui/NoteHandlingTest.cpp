@@ -116,14 +116,14 @@ TEST_F(NoteHandlingTest, StateChangesRefreshTheControls)
 {
     auto* cancel = Find<QToolButton>("cancelCheckButton");
     EXPECT_FALSE(cancel->isEnabled());
-    m_pWindow->Scheduler().KeepRunning() = true;
+    m_pWindow->Scheduler().Cancellation().Arm();
     m_pWindow->SendNote(CProgressNote::Make(PN_STATE_CHANGED, 0, -1));
     EXPECT_TRUE(cancel->isEnabled());
     EXPECT_TRUE(Find<QToolButton>("checkAccountButton")->isEnabled());
     // Without a connected session the message buttons stay off.
     EXPECT_FALSE(Find<QToolButton>("selectAllButton")->isEnabled());
     EXPECT_FALSE(Find<QToolButton>("deleteSelectedButton")->isEnabled());
-    m_pWindow->Scheduler().KeepRunning() = false;
+    m_pWindow->Scheduler().Cancellation().Request();
     m_pWindow->SendNote(CProgressNote::Make(PN_STATE_CHANGED, 0, 1));
     EXPECT_FALSE(cancel->isEnabled());
 }
