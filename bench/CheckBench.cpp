@@ -199,7 +199,7 @@ RunResult RunFetchThenJudge()
         SetError(result, "CMailbox::Connect failed: " + mailbox.GetError());
         return result;
     }
-    mailbox.FetchAllHeaders(0);
+    mailbox.FetchAllHeaders(CFetchMode::kWithBodies);
     result.seconds = Since(fetchStart);
 
     const auto judgeStart = std::chrono::steady_clock::now();

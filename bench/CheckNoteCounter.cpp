@@ -1,11 +1,5 @@
 #include "bench/CheckNoteCounter.h"
 
-namespace {
-
-enum SessionEvent { kConnected = 1, kDisconnected = 2 };
-
-} // namespace
-
 void CCheckNoteCounter::SendNote(const CProgressNote& note)
 {
     Count(note);
@@ -44,9 +38,9 @@ void CCheckNoteCounter::Count(const CProgressNote& note)
             m_nListed = note.m_nValue;
         break;
     case PN_SESSION_EVENT:
-        if (note.m_nValue == kConnected)
+        if (note.m_nValue == PN_EVENT_CONNECTED)
             ++m_nOpened;
-        else if (note.m_nValue == kDisconnected)
+        else if (note.m_nValue == PN_EVENT_DISCONNECTED)
             ++m_nClosed;
         break;
     default:

@@ -49,7 +49,7 @@ RunResult RunMailbox(const CPrivateDovecot& dovecot)
         SetError(result, "CMailbox::Connect failed: " + mailbox.GetError());
         return result;
     }
-    mailbox.FetchAllHeaders(0);
+    mailbox.FetchAllHeaders(CFetchMode::kWithBodies);
     for (const auto& header : mailbox.GetHeaders()) {
         if (!header->m_text.HasText()) {
             SetError(result, "CMailbox fetched no text for message " + std::to_string(header->m_nIndex + 1));

@@ -9,7 +9,6 @@ namespace {
 
 constexpr const char* kDeletedWord = "Delelted:";
 constexpr const char* kWouldDelete = "Would delete: ";
-enum SessionEvent { kConnected = 1, kDisconnected = 2 };
 
 } // namespace
 
@@ -112,8 +111,8 @@ void CConsoleNoteReceiver::TrackConnection(const CProgressNote& note)
         m_bJobConnected = true;
     if (note.m_nKind != PN_SESSION_EVENT)
         return;
-    if (note.m_nValue == kConnected)
+    if (note.m_nValue == PN_EVENT_CONNECTED)
         m_bJobConnected = false;
-    if (note.m_nValue == kDisconnected && !m_bJobConnected)
+    if (note.m_nValue == PN_EVENT_DISCONNECTED && !m_bJobConnected)
         ++m_nFailedConnections;
 }

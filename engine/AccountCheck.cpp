@@ -5,6 +5,7 @@
 #include "engine/NoteAction.h"
 #include "filter/FilterContext.h"
 #include "filter/RuleEvaluation.h"
+#include "mail/FetchMode.h"
 #include "platform/ShowableText.h"
 #include "storage/CertificatePin.h"
 
@@ -16,10 +17,6 @@
 #include <vector>
 
 namespace {
-
-// A check lists headers only; a message is downloaded whole only when
-// judging it reads its body.
-constexpr int kHeadersOnly = -1;
 
 // What the log says after the deletion lines of a check whose deletions the
 // server did not carry out.
@@ -179,7 +176,9 @@ void EndFailedCheck(CJobParams& params, CMailbox& mailbox, std::size_t logged)
 void CheckConnected(CJobParams& params, CMailbox& mailbox)
 {
     CAccount& account = *params.m_pAccount;
-    mailbox.FetchAllHeaders(kHeadersOnly);
+    // Headers only: a message is downloaded whole only when judging it reads
+    // its body.
+    mailbox.FetchAllHeaders(CFetchMode::kHeadersOnly);
     if (mailbox.HasFailed())
         return EndFailedCheck(params, mailbox, 0);
     std::vector<Selection> selected;

@@ -2,16 +2,12 @@
 
 #include "engine/AccountCheck.h"
 #include "engine/MessageListFill.h"
+#include "mail/FetchMode.h"
 #include "platform/ShowableText.h"
 
 #include <cstring>
 
 namespace {
-
-enum SessionEvent { kConnected = 1, kDisconnected = 2, kCancelled = 3 };
-// With bodies (0 or more) or headers only (negative).
-constexpr int kWithBodies = 0;
-constexpr int kHeadersOnly = -1;
 
 std::string Title(const CAccount& account)
 {
@@ -39,20 +35,20 @@ void CCheckJob::ReportFailedListing() const
 void CCheckJob::Run(std::uint32_t)
 {
     CJobParams& params = *m_params;
-    SendSessionEvent(kConnected);
+    SendSessionEvent(PN_EVENT_CONNECTED);
     if (params.m_pCancellation != nullptr)
         params.m_pCancellation->JobStarted();
     if (params.m_pMailbox != nullptr) {
-        params.m_pMailbox->FetchAllHeaders(params.m_bQuiet ? kWithBodies : kHeadersOnly);
+        params.m_pMailbox->FetchAllHeaders(params.m_bQuiet ? CFetchMode::kWithBodies : CFetchMode::kHeadersOnly);
         FillMessageList(params);
         ReportFailedListing();
     } else {
         RunCheck(params);
-        SendSessionEvent(kDisconnected);
+        SendSessionEvent(PN_EVENT_DISCONNECTED);
     }
     int listed = 1;
     if (params.m_pCancellation != nullptr && params.m_pCancellation->JobEndedByCancel()) {
-        SendSessionEvent(kCancelled);
+        SendSessionEvent(PN_EVENT_CANCELLED);
         listed = -1;
     }
     params.Send(CProgressNote::Make(PN_STATE_CHANGED, 0, listed));

@@ -4,8 +4,6 @@
 
 namespace {
 
-enum SessionEvent { kConnected = 1, kDisconnected = 2, kCancelled = 3 };
-
 std::string Printf(const char* format, int first, int second)
 {
     char text[128];
@@ -20,11 +18,11 @@ std::string SessionLine(const CProgressNote& note, const CDateTime& now)
     const std::string& title = *note.m_strText;
     const std::string time = now.Format(kLogTimeFormat);
     switch (note.m_nValue) {
-    case kConnected:
+    case PN_EVENT_CONNECTED:
         return "\nConnected to '" + title + "' at " + time + " \n";
-    case kDisconnected:
+    case PN_EVENT_DISCONNECTED:
         return "Disconnected from '" + title + "' at " + time + "\n";
-    case kCancelled:
+    case PN_EVENT_CANCELLED:
         return "Message check for '" + title + "' was cancelled \n";
     default:
         return {};

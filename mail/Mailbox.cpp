@@ -127,7 +127,7 @@ void CMailbox::FetchListed(int bodyMode)
     m_progress.m_lParam = m_nCount;
     int position = 0;
     std::size_t asked = 0;
-    const std::size_t perMessage = bodyMode >= 0 ? 2 : 1;
+    const std::size_t perMessage = CFetchMode::TakesBodies(bodyMode) ? 2 : 1;
     // Nothing reloads the listing while its messages are fetched.
     for (const auto& message : m_session.GetListing()) {
         AskListingAhead(asked, perMessage);
@@ -160,7 +160,7 @@ void CMailbox::FetchHeader(const CPop3Session::ListedMessage& message, int bodyM
         return;
     // A header that TOP did not give stays without text: not read.
     auto record = std::make_unique<CMailHeader>(message.m_nNumber - 1, message.m_nSize, header);
-    if (bodyMode >= 0)
+    if (CFetchMode::TakesBodies(bodyMode))
         m_session.Retr(message.m_nNumber, record->m_text);
     m_headers.push_back(std::move(record));
 }

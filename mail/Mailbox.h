@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mail/DeletionReport.h"
+#include "mail/FetchMode.h"
 #include "mail/MailHeader.h"
 #include "mail/Pop3Session.h"
 #include "platform/NoteReceiver.h"
@@ -58,9 +59,9 @@ public:
     bool HasFailed() const { return m_bFailed; }
     void ClearHeaders();
     // Builds a record for every message that LIST lists, in number order
-    // (TOP n 0, and RETR when bodyMode is 0 or more), posting a kind-1 note
-    // after each and sending one at the end; the message count becomes the
-    // number listed. A failed STAT or LIST, or a break, is a failure
+    // (TOP n 0, and RETR when bodyMode, a CFetchMode value, takes bodies),
+    // posting a kind-1 note after each and sending one at the end; the
+    // message count becomes the number listed. A failed STAT or LIST, or a break, is a failure
     // (HasFailed, reason in GetError()); a break ends the listing at once.
     // With a server whose CAPA (asked by Connect) lists PIPELINING it sends
     // the commands ahead in a window; once the keep-running flag is clear no

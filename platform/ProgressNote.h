@@ -10,11 +10,18 @@ enum : std::int32_t {
     PN_GET_PROGRESS = 1,    // header n of total fetched
     PN_MAILBOX_STATS = 2,   // message count and mailbox size in KB
     PN_ACCOUNT_UPDATED = 3, // an account's statistics changed
-    PN_SESSION_EVENT = 4,   // connected (1), disconnected (2), cancelled (3)
+    PN_SESSION_EVENT = 4,   // a PN_EVENT_* below, the account title in m_strText
     PN_DELETED = 5,         // deletion finished, count in m_lParam
     PN_STATE_CHANGED = 6,   // refresh controls; message count or -1/1
     PN_LOG_TEXT = 7,        // a line of the deletion report in m_strText
     PN_CHECK_PROGRESS = 8,  // judging message n of total
+};
+
+// What happened to a session: the first value of a PN_SESSION_EVENT note.
+enum : std::int32_t {
+    PN_EVENT_CONNECTED = 1,
+    PN_EVENT_DISCONNECTED = 2,
+    PN_EVENT_CANCELLED = 3,
 };
 
 // One note: its kind, a first value and a second value. Notes whose second

@@ -9,12 +9,6 @@
 
 #include <optional>
 
-namespace {
-
-enum SessionEvent { kDisconnected = 2, kCancelled = 3 };
-
-} // namespace
-
 void CZolvaneDlg::OnConnect()
 {
     if (m_mailbox.IsConnected())
@@ -50,13 +44,13 @@ void CZolvaneDlg::Disconnect()
     // the mailbox, which is not to be closed under it.
     WaitForWorker([this] { return !m_bSessionListing; });
     if (m_ui.m_pMessageList->RowCount() != m_mailbox.GetMessageCount())
-        SendSessionEvent(kCancelled);
+        SendSessionEvent(PN_EVENT_CANCELLED);
     SaveAccounts();
     ShowAccountInfo();
     m_mailbox.Disconnect();
     UpdateAccountControls(true);
     UpdateMessageControls(m_mailbox.GetMessageCount());
-    SendSessionEvent(kDisconnected);
+    SendSessionEvent(PN_EVENT_DISCONNECTED);
 }
 
 void CZolvaneDlg::SendSessionEvent(int event)
