@@ -17,6 +17,7 @@ namespace {
 
 constexpr int kItemDataRole = Qt::UserRole;
 constexpr int kCellSourceRole = Qt::UserRole + 1;
+constexpr int kCellValueRole = Qt::UserRole + 2;
 constexpr const char* kTypePadding = "SSSSSSSSSS";
 
 int TypeOfLetter(QChar letter)
@@ -38,11 +39,11 @@ int Sign(long long value)
     return value < 0 ? -1 : (value > 0 ? 1 : 0);
 }
 
-// A row while one sort runs: the row and its text in the sorted column.
+// A row while one sort runs: the row and its value in the sorted column.
 struct CSortItem
 {
     QTreeWidgetItem* m_pItem;
-    QString m_strText;
+    QVariant m_value;
     bool m_bSelected;
 };
 
@@ -148,6 +149,8 @@ void CSortListCtrl::SetColumnTypes(const QString& letters)
     const int columns = std::min(columnCount(), kMaxColumns);
     for (int column = 0; column < columns; ++column)
         m_nColumnType[static_cast<std::size_t>(column)] = TypeOfLetter(padded.at(column));
+    for (int row = 0; row < topLevelItemCount(); ++row)
+        StoreValues(*topLevelItem(row));
 }
 
 int CSortListCtrl::GetColumnType(int column) const
@@ -187,28 +190,63 @@ int CSortListCtrl::HeaderBitmapId(int column) const
 
 int CSortListCtrl::CompareItems(const QString& first, const QString& second, int sortParameter)
 {
-    const int direction = sortParameter >= 0 ? 1 : -1;
-    switch (std::abs(sortParameter)) {
-    case kSortInteger: {
-        const long long difference = static_cast<long long>(std::atol(first.toUtf8().constData())) -
-                                     std::atol(second.toUtf8().constData());
-        return Sign(difference) * direction;
-    }
+    const int type = std::abs(sortParameter);
+    return CompareValues(ValueOfText(first, type), ValueOfText(second, type), sortParameter);
+}
+
+QVariant CSortListCtrl::ValueOfText(const QString& text, int type)
+{
+    switch (type) {
+    case kSortInteger:
+        return QVariant::fromValue<qlonglong>(std::atol(text.toUtf8().constData()));
     case kSortText:
-        return Sign(QString::compare(first, second, Qt::CaseInsensitive)) * direction;
+        return text;
     case kSortDate: {
-        CDateTime firstDate;
-        CDateTime secondDate;
-        if (!firstDate.ParseDateTime(ToStdString(first)) || !secondDate.ParseDateTime(ToStdString(second)))
-            return 0;
-        return (firstDate.GetDays() < secondDate.GetDays() ? -1 : 1) * direction;
+        CDateTime date;
+        return date.ParseDateTime(ToStdString(text)) ? QVariant(date.GetDays()) : QVariant();
     }
     case kSortDecimal:
-        return (std::atof(first.toUtf8().constData()) < std::atof(second.toUtf8().constData()) ? -1 : 1) *
-               direction;
+        return std::atof(text.toUtf8().constData());
+    default:
+        return {};
+    }
+}
+
+int CSortListCtrl::CompareValues(const QVariant& first, const QVariant& second, int sortParameter)
+{
+    const int direction = sortParameter >= 0 ? 1 : -1;
+    switch (std::abs(sortParameter)) {
+    case kSortInteger:
+        return Sign(first.toLongLong() - second.toLongLong()) * direction;
+    case kSortText:
+        return Sign(QString::compare(first.toString(), second.toString(), Qt::CaseInsensitive)) * direction;
+    case kSortDate:
+        // A text that is no date sorts level with anything.
+        if (!first.isValid() || !second.isValid())
+            return 0;
+        return (first.toDouble() < second.toDouble() ? -1 : 1) * direction;
+    case kSortDecimal:
+        return (first.toDouble() < second.toDouble() ? -1 : 1) * direction;
     default:
         return 0;
     }
+}
+
+void CSortListCtrl::StoreValues(QTreeWidgetItem& item) const
+{
+    // A text column's value is its text, which the item has already.
+    for (int column = 0; column < std::min(item.columnCount(), kMaxColumns); ++column) {
+        const int type = GetColumnType(column);
+        item.setData(column, kCellValueRole, type == kSortText ? QVariant() : ValueOfText(item.text(column), type));
+    }
+}
+
+QVariant CSortListCtrl::ValueOf(const QTreeWidgetItem& item, int column) const
+{
+    const int type = GetColumnType(column);
+    if (type == kSortText)
+        return item.text(column);
+    return item.data(column, kCellValueRole);
 }
 
 void CSortListCtrl::SortRows(int column, int sortParameter)
@@ -218,12 +256,12 @@ void CSortListCtrl::SortRows(int column, int sortParameter)
     rows.reserve(static_cast<std::size_t>(topLevelItemCount()));
     for (int row = 0; row < topLevelItemCount(); ++row) {
         QTreeWidgetItem* item = topLevelItem(row);
-        rows.push_back(CSortItem{item, item->text(column), item->isSelected()});
+        rows.push_back(CSortItem{item, ValueOf(*item, column), item->isSelected()});
     }
     // A stable merge sort stays within the rows whatever the comparison
     // says of equal dates (+1 both ways) or of texts that are no date (0).
     std::stable_sort(rows.begin(), rows.end(), [sortParameter](const CSortItem& first, const CSortItem& second) {
-        return CompareItems(first.m_strText, second.m_strText, sortParameter) < 0;
+        return CompareValues(first.m_value, second.m_value, sortParameter) < 0;
     });
     const QList<QTreeWidgetItem*> taken = invisibleRootItem()->takeChildren();
     Q_UNUSED(taken);
@@ -248,6 +286,7 @@ int CSortListCtrl::InsertRow(int row, const QStringList& cells, std::uint32_t it
         if (column < kMaxColumns)
             item->setTextAlignment(column, m_columnAlignment[static_cast<std::size_t>(column)]);
     }
+    StoreValues(*item);
     item->setData(0, kItemDataRole, QVariant::fromValue<quint32>(itemData));
     item->setCheckState(0, Qt::Unchecked);
     const int position = std::clamp(row, 0, topLevelItemCount());
@@ -261,12 +300,12 @@ int CSortListCtrl::InsertRowInOrder(const QStringList& cells, std::uint32_t item
         return InsertRow(0, cells, itemData);
     const int type = GetColumnType(m_nSortColumn);
     const int sortParameter = m_bSortAscending ? type : -type;
-    const QString text = cells.value(m_nSortColumn);
+    const QVariant value = ValueOfText(cells.value(m_nSortColumn), type);
     int low = 0;
     int high = RowCount();
     while (low < high) {
         const int middle = low + (high - low) / 2;
-        if (CompareItems(CellText(middle, m_nSortColumn), text, sortParameter) < 0)
+        if (CompareValues(CellValue(middle, m_nSortColumn), value, sortParameter) < 0)
             low = middle + 1;
         else
             high = middle;
@@ -288,6 +327,14 @@ QString CSortListCtrl::CellText(int row, int column) const
 {
     const QTreeWidgetItem* item = topLevelItem(row);
     return item == nullptr ? QString() : item->text(column);
+}
+
+QVariant CSortListCtrl::CellValue(int row, int column) const
+{
+    const QTreeWidgetItem* item = topLevelItem(row);
+    if (item == nullptr || column < 0 || column >= columnCount())
+        return {};
+    return ValueOf(*item, column);
 }
 
 void CSortListCtrl::SetCellSource(int row, int column, const std::string& bytes)

@@ -10,7 +10,9 @@ class CSortHeader;
 
 // A list in report view whose rows carry a check box and a 32-bit item
 // datum, and which sorts its rows when a column heading is clicked,
-// comparing each column by a declared type. The heading of the sorted
+// comparing each column by a declared type. Each cell keeps, beside its
+// text, the value the text stands for in its column's type (read once when
+// the row is inserted), which sorting compares. The heading of the sorted
 // column shows an arrow bitmap.
 class CSortListCtrl : public QTreeWidget
 {
@@ -31,7 +33,8 @@ public:
     void SetStretchColumn(int column, int minimumWidth);
 
     // Gives each column, from the left, the type of its letter ("SSSDI");
-    // columns beyond the letters sort as text.
+    // columns beyond the letters sort as text. The values behind the cells
+    // of rows already there are read again.
     void SetColumnTypes(const QString& letters);
     int GetColumnType(int column) const;
     // The bitmaps of a column sorted descending and ascending.
@@ -45,6 +48,13 @@ public:
     // The comparison of two cell texts: negative when first goes first.
     // sortParameter is the column's type, negative for a descending sort.
     static int CompareItems(const QString& first, const QString& second, int sortParameter);
+    // The value a cell's text stands for in a column of type: the leading
+    // number of an integer or decimal column ("12 KB" is 12), the day count
+    // of a date column (invalid for a text that is no date), the text
+    // itself in a text column; invalid for an unknown type.
+    static QVariant ValueOfText(const QString& text, int type);
+    // CompareItems on the values of two cells of a column.
+    static int CompareValues(const QVariant& first, const QVariant& second, int sortParameter);
 
     int SortColumn() const { return m_nSortColumn; }
     bool IsSortAscending() const { return m_bSortAscending; }
@@ -68,6 +78,9 @@ public:
     void DeleteRow(int row);
     void DeleteAllRows();
     QString CellText(int row, int column) const;
+    // The value behind a cell (ValueOfText of its text in its column's
+    // type); invalid for a row or column out of range.
+    QVariant CellValue(int row, int column) const;
     // A cell's source: the bytes its text was made from (a header field as
     // it came, behind the decoded text shown), kept with the row wherever
     // a sort moves it. Nothing happens for a row or column out of range.
@@ -93,6 +106,9 @@ signals:
 
 private:
     void SortRows(int column, int sortParameter);
+    // Keeps the value of each of an item's cells in its column's type.
+    void StoreValues(QTreeWidgetItem& item) const;
+    QVariant ValueOf(const QTreeWidgetItem& item, int column) const;
     void StretchColumn();
 
     CSortHeader* m_pHeader;

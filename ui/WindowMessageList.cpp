@@ -1,8 +1,7 @@
 #include "ui/WindowMessageList.h"
 
-#include "engine/NoteAction.h"
+#include "ui/MessageColumns.h"
 #include "ui/SortListCtrl.h"
-#include "ui/TextConversion.h"
 
 #include <QMetaObject>
 #include <QThread>
@@ -10,14 +9,6 @@
 CWindowMessageList::CWindowMessageList(CSortListCtrl& list, RefusalTest refuse)
     : m_list(list), m_refuse(std::move(refuse))
 {
-}
-
-QStringList CWindowMessageList::RowCells(const CMailHeader& header)
-{
-    return {ToQString(header.m_strFromDecoded), ToQString(header.m_strSubjectDecoded),
-            ToQString(header.m_strToDecoded),
-            ToQString(header.m_date.Format(kLogTimeFormat)),
-            QStringLiteral("%1 KB").arg(static_cast<int>(header.m_nSizeKB))};
 }
 
 void CWindowMessageList::OnUiThread(const std::function<void()>& work)
@@ -51,10 +42,11 @@ void CWindowMessageList::InsertRowAtTop(const CMailHeader& header)
         ++m_nRows;
         if (Refused())
             return;
-        const int row = m_list.InsertRowInOrder(RowCells(header), static_cast<std::uint32_t>(header.m_nIndex));
-        m_list.SetCellSource(row, kFromColumn, header.m_strFrom);
-        m_list.SetCellSource(row, kSubjectColumn, header.m_strSubject);
-        m_list.SetCellSource(row, kToColumn, header.m_strTo);
+        const int row =
+            m_list.InsertRowInOrder(CMessageColumns::RowCells(header), static_cast<std::uint32_t>(header.m_nIndex));
+        m_list.SetCellSource(row, CMessageColumns::kFrom, header.m_strFrom);
+        m_list.SetCellSource(row, CMessageColumns::kSubject, header.m_strSubject);
+        m_list.SetCellSource(row, CMessageColumns::kTo, header.m_strTo);
     });
 }
 

@@ -12,6 +12,7 @@ list(APPEND ZOLVANE_WINDOW_SOURCES
   widgets/FileDialogEx.cpp
   widgets/SortHeader.cpp
   SortListCtrl.cpp
+  MessageColumns.cpp
   LogEdit.cpp
   TrayIcon.cpp
   AutostartEntry.cpp

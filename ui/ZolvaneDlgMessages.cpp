@@ -8,31 +8,22 @@
 #include "platform/ShowableText.h"
 #include "ui/DialogText.h"
 #include "ui/MessageBox.h"
+#include "ui/MessageColumns.h"
 #include "ui/MessageDetailsDlg.h"
 #include "ui/SortListCtrl.h"
 #include "ui/TextConversion.h"
-#include "ui/WindowMessageList.h"
 
 #include <QMenu>
 
-#include <cstdlib>
 #include <cstring>
 
 namespace {
 
-constexpr int kFrom = CWindowMessageList::kFromColumn;
-constexpr int kSubject = CWindowMessageList::kSubjectColumn;
-constexpr int kTo = CWindowMessageList::kToColumn;
-constexpr int kDate = CWindowMessageList::kDateColumn;
-constexpr int kSize = CWindowMessageList::kSizeColumn;
-
-// The number in a "Size" cell ("12 KB" is 12).
-int SizeKB(const QString& cell)
-{
-    QString number = cell;
-    number.remove(QLatin1String(" KB"));
-    return std::atoi(number.toUtf8().constData());
-}
+constexpr int kFrom = CMessageColumns::kFrom;
+constexpr int kSubject = CMessageColumns::kSubject;
+constexpr int kTo = CMessageColumns::kTo;
+constexpr int kDate = CMessageColumns::kDate;
+constexpr int kSize = CMessageColumns::kSize;
 
 bool Enabled(std::uint32_t flags)
 {
@@ -107,7 +98,7 @@ void CZolvaneDlg::DeleteCheckedMessages()
             continue;
         indexes.push_back(list->RowData(row));
         --count;
-        sizeKB -= SizeKB(list->CellText(row, kSize));
+        sizeKB -= CMessageColumns::SizeKB(*list, row);
         list->DeleteRow(row);
     }
     m_mailbox.SetTotals(count, sizeKB);
@@ -195,7 +186,8 @@ void CZolvaneDlg::OnMessageProperties()
     if (m_mailbox.IsConnected() && !m_bSessionListing) {
         const int index = static_cast<int>(list->RowData(row));
         const std::string header = m_mailbox.GetHeaderText(index);
-        const std::string body = m_mailbox.GetBodyText(index, SizeKB(cells.m_strSize), kDetailsBodyLimitKB);
+        const std::string body =
+            m_mailbox.GetBodyText(index, CMessageColumns::SizeKB(*list, row), kDetailsBodyLimitKB);
         text = ToQString(CReadableMessage::Text(header, body));
     }
     CMessageDetailsDlg dialog(cells, text, this);
@@ -236,7 +228,7 @@ void CZolvaneDlg::SelectByCriteria(bool addRule)
     StoreRecordText(criteria.m_szFrom, list->CellText(row, kFrom));
     StoreRecordText(criteria.m_szTo, list->CellText(row, kTo));
     StoreRecordText(criteria.m_szSubject, list->CellText(row, kSubject));
-    criteria.m_nSizeKB = SizeKB(list->CellText(row, kSize));
+    criteria.m_nSizeKB = CMessageColumns::SizeKB(*list, row);
     m_seams.m_addRule(this, *account, m_rules, criteria, addRule);
     if (addRule) {
         SaveRules();
@@ -272,13 +264,10 @@ bool CZolvaneDlg::MatchesCriteria(int row, const CMessageRule& criteria) const
                      GetRuleText(criteria.m_szSubject)))
         return false;
     if (Enabled(criteria.m_dwSizeFlags) &&
-        !CompareSize(SizeKB(list->CellText(row, kSize)), criteria.m_nSizeOp, criteria.m_nSizeKB))
+        !CompareSize(CMessageColumns::SizeKB(*list, row), criteria.m_nSizeOp, criteria.m_nSizeKB))
         return false;
-    if (Enabled(criteria.m_dwDateFlags)) {
-        CDateTime date;
-        date.ParseDateTime(ToStdString(list->CellText(row, kDate)));
-        if (!CompareDate(date, criteria.m_nDateOp, criteria.m_nDays))
-            return false;
-    }
+    if (Enabled(criteria.m_dwDateFlags) &&
+        !CompareDate(CMessageColumns::Date(*list, row), criteria.m_nDateOp, criteria.m_nDays))
+        return false;
     return true;
 }

@@ -4,6 +4,7 @@
 #include "ui/AccountBox.h"
 #include "ui/AccountInfoBox.h"
 #include "ui/LogEdit.h"
+#include "ui/MessageColumns.h"
 #include "ui/SortListCtrl.h"
 #include "ui/widgets/BitmapButton.h"
 
@@ -171,20 +172,15 @@ void CZolvaneDlgUi::SetupMessages(QMainWindow* window)
     m_pMessageList = new CSortListCtrl(group);
     m_pMessageList->setObjectName(QStringLiteral("messageList"));
     m_pMessageList->setProperty(kHelpIdProperty, 1008);
-    m_pMessageList->InsertColumn(0, QStringLiteral("From"), kFromWidth, Qt::AlignLeft);
-    m_pMessageList->InsertColumn(1, QStringLiteral("Subject"), kSubjectWidth, Qt::AlignLeft);
-    m_pMessageList->InsertColumn(2, QStringLiteral("To"), kToWidth, Qt::AlignLeft);
     // Dates and sizes are never cut: their columns are at least as wide as
     // the texts they show in the list's font.
     const QFontMetrics metrics = m_pMessageList->fontMetrics();
-    const int dateWidth = std::max(kDateWidth, metrics.horizontalAdvance(QStringLiteral("12/31/2024 12:59 PM")) + kCellMargins);
-    const int sizeWidth = std::max(kSizeWidth, metrics.horizontalAdvance(QStringLiteral("99999 KB")) + kCellMargins);
-    m_pMessageList->InsertColumn(3, QStringLiteral("Date"), dateWidth, Qt::AlignLeft);
-    m_pMessageList->InsertColumn(4, QStringLiteral("Size"), sizeWidth, Qt::AlignRight);
+    const int dateWidth = std::max(kDateWidth, metrics.horizontalAdvance(CMessageColumns::WidestDate()) + kCellMargins);
+    const int sizeWidth = std::max(kSizeWidth, metrics.horizontalAdvance(CMessageColumns::WidestSize()) + kCellMargins);
+    CMessageColumns::AddTo(*m_pMessageList, {kFromWidth, kSubjectWidth, kToWidth, dateWidth, sizeWidth});
     // The subject takes the room the window gives the list.
-    m_pMessageList->SetStretchColumn(1, kSubjectWidth);
+    m_pMessageList->SetStretchColumn(CMessageColumns::kSubject, kSubjectWidth);
     m_pMessageList->setMinimumHeight(m_pMessageList->HeightForRows(kMinimumListLines));
-    m_pMessageList->SetColumnTypes(QStringLiteral("SSSDI"));
     m_pMessageList->SetSortBitmaps(IDB_SORT_DESCENDING, IDB_SORT_ASCENDING);
 
     auto* buttons = new QHBoxLayout();

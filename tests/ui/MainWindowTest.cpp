@@ -1,8 +1,10 @@
+#include "platform/DateTime.h"
 #include "storage/Folders.h"
 #include "storage/LogFile.h"
 #include "tests/ui/Pop3Scripts.h"
 #include "tests/ui/WindowFixture.h"
 #include "ui/LogEdit.h"
+#include "ui/MessageColumns.h"
 #include "ui/SortListCtrl.h"
 #include "ui/WindowMessageList.h"
 
@@ -336,6 +338,22 @@ TEST_F(MainWindowTest, ARefillOfASortedListKeepsItSortedUnderItsArrow)
     EXPECT_EQ(list->CellText(0, 4), QStringLiteral("500 KB"));
     EXPECT_EQ(list->CellText(3, 4), QStringLiteral("2 KB"));
     EXPECT_EQ(list->HeaderBitmapId(4), 143);
+}
+
+TEST_F(MainWindowTest, AFilledRowGivesItsSizeAndTheDateItShowsAsValues)
+{
+    OpenWindow();
+    auto* list = Find<CSortListCtrl>("messageList");
+    CWindowMessageList rows(*list);
+    rows.DeleteAllRows();
+    rows.InsertRowAtTop(Header(0, "ann@example.com", 30 * 1024 + 1000));
+    ASSERT_EQ(list->RowCount(), 1);
+    EXPECT_EQ(list->CellText(0, CMessageColumns::kSize), QStringLiteral("30 KB"));
+    EXPECT_EQ(CMessageColumns::SizeKB(*list, 0), 30);
+    // The minute shown, without the seconds the header has.
+    EXPECT_EQ(CMessageColumns::Date(*list, 0), CDateTime::FromParts(2003, 2, 1, 10, 20));
+    EXPECT_EQ(CMessageColumns::SizeKB(*list, 1), 0);
+    EXPECT_FALSE(CMessageColumns::Date(*list, 1).IsValid());
 }
 
 TEST_F(MainWindowTest, AtTheSmallestSizeTheListShowsFiveRows)

@@ -1,4 +1,5 @@
 #include "tests/ui/WindowFixture.h"
+#include "platform/DateTime.h"
 #include "ui/SortListCtrl.h"
 
 #include <QApplication>
@@ -120,6 +121,24 @@ TEST_F(SortListCtrlTest, ToSortsAsText)
     EXPECT_EQ(Order(), (Order3{0, 1, 2}));
     ClickHeading(2);
     EXPECT_EQ(Order(), (Order3{2, 1, 0}));
+}
+
+TEST_F(SortListCtrlTest, EachCellKeepsTheValueItsTextStandsForWhereverASortMovesIt)
+{
+    ClickHeading(4);
+    ASSERT_EQ(Order(), (Order3{1, 0, 2}));
+    EXPECT_EQ(m_list.CellValue(0, 4), QVariant::fromValue<qlonglong>(9));
+    EXPECT_EQ(m_list.CellValue(2, 4), QVariant::fromValue<qlonglong>(100));
+    EXPECT_EQ(m_list.CellValue(1, 3), QVariant(CDateTime::FromParts(1994, 11, 15, 8, 12).GetDays()));
+    EXPECT_EQ(m_list.CellValue(0, 0), QVariant(QStringLiteral("Alice")));
+    EXPECT_FALSE(m_list.CellValue(3, 4).isValid());
+    EXPECT_FALSE(m_list.CellValue(0, 5).isValid());
+    m_list.InsertRow(0, {"dave", "Delta", "w", "Invalid DateTime", "0 KB"}, 3);
+    EXPECT_FALSE(m_list.CellValue(0, 3).isValid());
+    // Other types read the texts again.
+    m_list.SetColumnTypes(QStringLiteral("SSSSF"));
+    EXPECT_EQ(m_list.CellValue(1, 3), QVariant(QStringLiteral("01/02/2003 09:00 PM")));
+    EXPECT_EQ(m_list.CellValue(3, 4), QVariant(100.0));
 }
 
 TEST_F(SortListCtrlTest, OtherButtonsDoNotSort)

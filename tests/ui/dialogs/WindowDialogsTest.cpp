@@ -30,8 +30,6 @@
 
 namespace {
 
-enum Column { kFrom, kSubject, kTo, kDate, kSize };
-
 struct Row
 {
     const char* from;
