@@ -5,6 +5,7 @@ add_executable(dialog_tests
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/DialogLayoutTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/DialogTestMain.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/DialogTestSupport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MessageBoxAnswers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/GroupCheckBoxTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/ListEditorsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/RuleSheetTest.cpp
@@ -36,6 +37,7 @@ add_executable(dialog_window_tests
   ${CMAKE_CURRENT_LIST_DIR}/WindowFixture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/AccountCertificateTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/DialogTestSupport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MessageBoxAnswers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/WindowDialogsTest.cpp
 )
 target_include_directories(dialog_window_tests PRIVATE ${PROJECT_SOURCE_DIR})
@@ -55,6 +57,7 @@ add_executable(dialog_dovecot_tests
   ${CMAKE_CURRENT_LIST_DIR}/UiTestMain.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WindowFixture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/DialogTestSupport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MessageBoxAnswers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/DialogDovecotTest.cpp
 )
 target_include_directories(dialog_dovecot_tests PRIVATE ${PROJECT_SOURCE_DIR})

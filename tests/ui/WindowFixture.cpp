@@ -33,19 +33,6 @@ void WindowFixture::SetUp()
     SetProgramFolder(m_home);
     WriteSettings(0, 0);
 
-    CMessageBox::SetHandler([this](const CMessageBox::Request& request) {
-        m_boxes.push_back(request);
-        if (!m_answers.empty()) {
-            const QMessageBox::StandardButton answer = m_answers.front();
-            m_answers.pop_front();
-            return answer;
-        }
-        if (request.m_buttons.testFlag(QMessageBox::Cancel))
-            return QMessageBox::Cancel;
-        if (request.m_buttons.testFlag(QMessageBox::No))
-            return QMessageBox::No;
-        return QMessageBox::Ok;
-    });
     CDesktopOpener::SetHandler([this](const QUrl& url) {
         m_opened.push_back(url);
         return true;
@@ -61,7 +48,6 @@ void WindowFixture::SetUp()
 void WindowFixture::TearDown()
 {
     CloseWindow();
-    CMessageBox::SetHandler({});
     CDesktopOpener::SetHandler({});
     CFileDialogEx::SetHandler({});
     CTrayIcon::OverrideAvailability(std::nullopt);

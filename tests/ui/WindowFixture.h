@@ -3,6 +3,7 @@
 #include "filter/MessageRule.h"
 #include "storage/Account.h"
 #include "storage/SettingsRecord.h"
+#include "tests/ui/MessageBoxAnswers.h"
 #include "ui/DialogSeams.h"
 #include "ui/MessageBox.h"
 #include "ui/ZolvaneDlg.h"
@@ -15,7 +16,6 @@ class CSortListCtrl;
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -30,8 +30,9 @@ inline void PrintTo(const QString& text, std::ostream* out)
 
 // A private program folder (Data/ with a settings database, Logs/), a
 // private runtime and configuration folder, and answers given in advance
-// to message boxes, file dialogs and the desktop, for each test.
-class WindowFixture : public ::testing::Test
+// to message boxes (CMessageBoxAnswers), file dialogs and the desktop, for
+// each test.
+class WindowFixture : public ::testing::Test, protected CMessageBoxAnswers
 {
 protected:
     void SetUp() override;
@@ -51,10 +52,7 @@ protected:
     void WriteSettings(std::uint32_t preferences, std::uint32_t lastAccountId, std::uint32_t nextAccountId = 0);
     CSettingsRecord ReadSettings();
 
-    // Message boxes: what was asked, in order; each is answered by the next
-    // answer queued, or OK / No / Cancel when none is.
-    std::vector<CMessageBox::Request> m_boxes;
-    std::deque<QMessageBox::StandardButton> m_answers;
+    // The texts of the message boxes asked so far, in order.
     QStringList BoxTexts() const;
     // Addresses the desktop was asked to open.
     std::vector<QUrl> m_opened;

@@ -5,6 +5,7 @@ find_package(Qt6 REQUIRED COMPONENTS Test)
 add_executable(ui_window_tests
   UiTestMain.cpp
   WindowFixture.cpp
+  MessageBoxAnswers.cpp
   ZolvaneAppTest.cpp
   NoteHandlingTest.cpp
   Pop3Scripts.cpp

@@ -33,20 +33,11 @@ void CDialogTest::SetUp()
     std::filesystem::create_directories(m_home + "/Data");
     std::filesystem::create_directories(m_home + "/Logs");
     SetProgramFolder(m_home);
-    CMessageBox::SetHandler([this](const CMessageBox::Request& request) {
-        m_boxes.push_back(request);
-        if (m_answers.empty())
-            return request.m_defaultButton;
-        const QMessageBox::StandardButton answer = m_answers.front();
-        m_answers.pop_front();
-        return answer;
-    });
 }
 
 void CDialogTest::TearDown()
 {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a modal dialog was left open";
-    CMessageBox::SetHandler({});
     SetProgramFolder("");
     std::filesystem::remove_all(m_home);
 }

@@ -3,7 +3,7 @@
 // What the dialog tests share: a private program folder, the answering of
 // modal dialogs that a command opens, and finding controls by name.
 
-#include "ui/MessageBox.h"
+#include "tests/ui/MessageBoxAnswers.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -26,8 +25,8 @@ inline void PrintTo(const QStringList& names, std::ostream* out)
 
 // Each test gets its own program folder with Data/ and Logs/. Message
 // boxes are not shown: each is recorded and answered with the next queued
-// answer, or with its default button when none is queued.
-class CDialogTest : public ::testing::Test
+// answer, or as closing it would be when none is queued (CMessageBoxAnswers).
+class CDialogTest : public ::testing::Test, protected CMessageBoxAnswers
 {
 protected:
     void SetUp() override;
@@ -45,8 +44,6 @@ protected:
     static void WriteFile(const std::string& path, const std::string& bytes);
 
     std::string m_home;
-    std::vector<CMessageBox::Request> m_boxes;
-    std::deque<QMessageBox::StandardButton> m_answers;
 };
 
 // Acts on the next modal dialog of type Dialog as soon as it is shown, from
