@@ -21,9 +21,16 @@ bool CWorkerPool::Submit(CPoolJob* job)
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_queue.push_back(job);
+        ++m_nSubmitted;
     }
     m_wake.notify_one();
     return true;
+}
+
+std::uint64_t CWorkerPool::SubmittedCount() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_nSubmitted;
 }
 
 void CWorkerPool::Shutdown()

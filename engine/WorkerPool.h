@@ -26,6 +26,9 @@ public:
     bool Create(unsigned threadCount, const std::vector<std::uint32_t>& arguments = {});
     // Queues the job at the end; the pool owns it from now on.
     bool Submit(CPoolJob* job);
+    // How many jobs were ever queued: a caller tells by it whether a piece
+    // of code queued any.
+    std::uint64_t SubmittedCount() const;
     // Lets running jobs finish, stops every thread and destroys the jobs
     // still queued without running them.
     void Shutdown();
@@ -37,9 +40,10 @@ private:
 
     std::vector<std::thread> m_threads;
     std::deque<CPoolJob*> m_queue;
-    std::mutex m_lock;
+    mutable std::mutex m_lock;
     std::condition_variable m_wake;
     std::condition_variable m_idle;
     unsigned m_nRunning = 0;
+    std::uint64_t m_nSubmitted = 0;
     bool m_bStopping = false;
 };

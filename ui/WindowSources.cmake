@@ -22,6 +22,7 @@ list(APPEND ZOLVANE_WINDOW_SOURCES
   AccountInfoBox.cpp
   WindowMessageList.cpp
   WorkMarker.cpp
+  WorkTracker.cpp
   DialogWiring.cpp
   ZolvaneDlgUi.cpp
   ZolvaneDlg.cpp

@@ -10,17 +10,13 @@
 #include "ui/SortListCtrl.h"
 #include "ui/TextConversion.h"
 #include "ui/TrayIcon.h"
-#include "ui/WorkMarker.h"
 #include "ui/widgets/BitmapButton.h"
 
-#include <QCoreApplication>
 #include <QMenu>
 #include <QShortcut>
 #include <QToolButton>
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
 
 namespace {
 
@@ -227,22 +223,9 @@ void CZolvaneDlg::Shutdown()
     m_pNewAccountTimer->stop();
     m_pScheduler->Cancellation().Request();
 
-    // The worker may be waiting for a note to be handled: it is stopped on
-    // a thread of its own while this one goes on handling them. The records
-    // it may use are freed only once it has ended.
-    std::atomic<bool> stopped{false};
-    std::thread stopper([this, &stopped] {
-        m_pool.Shutdown();
-        stopped = true;
-        QMetaObject::invokeMethod(this, [] {}, Qt::QueuedConnection);
-    });
-    WaitForWorker([&stopped] { return stopped.load(); });
-    stopper.join();
-    // What waited for the worker (an account edit) is done now.
-    std::vector<std::function<void()>> actions;
-    actions.swap(m_idleActions);
-    for (auto& action : actions)
-        action();
+    // The records the worker may use are freed only once it has ended;
+    // what waited for it (an account edit) is done then.
+    m_work.StopPool();
 
     const auto selected = m_ui.m_pAccountBox->CurrentAccountId();
     m_pSettings->m_nLastAccountId = selected ? *selected : 0xFFFFFFFFu;
@@ -260,51 +243,21 @@ void CZolvaneDlg::Shutdown()
     m_pTrayIcon->Hide();
 }
 
-void CZolvaneDlg::WaitForWorker(const std::function<bool()>& done)
-{
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
-}
-
 void CZolvaneDlg::QueueWork(const std::function<void()>& submit, bool sessionListing)
 {
-    // Every job queued sends a refresh first; with none, there is nothing
-    // to wait for.
-    ++m_nPendingWork;
-    m_nJobsQueued = 0;
-    m_bQueueing = true;
-    submit();
-    m_bQueueing = false;
-    if (m_nJobsQueued == 0) {
-        --m_nPendingWork;
+    const auto ended = [this, sessionListing] {
+        if (sessionListing)
+            m_bSessionListing = false;
+    };
+    if (!m_work.Queue(submit, ended))
         return;
-    }
     if (sessionListing)
         m_bSessionListing = true;
-    m_pool.Submit(new CWorkMarker(this, [this, sessionListing] { OnWorkDone(sessionListing); }));
-    UpdateAccountControls(m_bAccountControlsEnabled);
-    UpdateMessageControls(m_nListedCount);
+    RefreshControls();
 }
 
-void CZolvaneDlg::OnWorkDone(bool sessionListing)
+void CZolvaneDlg::RefreshControls()
 {
-    --m_nPendingWork;
-    if (sessionListing)
-        m_bSessionListing = false;
-    if (m_nPendingWork == 0) {
-        std::vector<std::function<void()>> actions;
-        actions.swap(m_idleActions);
-        for (auto& action : actions)
-            action();
-    }
     UpdateAccountControls(m_bAccountControlsEnabled);
     UpdateMessageControls(m_nListedCount);
-}
-
-void CZolvaneDlg::ApplyWhenIdle(std::function<void()> apply)
-{
-    if (m_nPendingWork == 0)
-        apply();
-    else
-        m_idleActions.push_back(std::move(apply));
 }

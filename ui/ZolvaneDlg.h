@@ -9,6 +9,7 @@
 #include "storage/SettingsRecord.h"
 #include "ui/DialogSeams.h"
 #include "ui/WindowMessageList.h"
+#include "ui/WorkTracker.h"
 #include "ui/ZolvaneDlgUi.h"
 
 #include <QMainWindow>
@@ -134,7 +135,7 @@ public:
     const CZolvaneDlgUi& Ui() const { return m_ui; }
     bool IsShowAllowed() const { return m_bShowAllowed; }
     // Work is queued or under way on the worker.
-    bool IsBusy() const { return m_nPendingWork > 0; }
+    bool IsBusy() const { return m_work.IsBusy(); }
     // The manual session's listing has not ended yet.
     bool IsSessionListing() const { return m_bSessionListing; }
 
@@ -156,14 +157,13 @@ private:
     void LoadDatabases();
     void StartTimers();
     void Shutdown();
-    void WaitForWorker(const std::function<bool()>& done);
 
-    // Queues work on the worker through submit, followed by a marker that
-    // tells when it has all ended.
+    // Queues work on the worker through submit as one batch of the work
+    // tracker; a session listing's batch keeps IsSessionListing true until
+    // it has ended.
     void QueueWork(const std::function<void()>& submit, bool sessionListing = false);
-    void OnWorkDone(bool sessionListing);
-    // Runs apply now when no work is under way, otherwise once it has ended.
-    void ApplyWhenIdle(std::function<void()> apply);
+    // Refreshes the controls with what they were last refreshed with.
+    void RefreshControls();
 
     void Connect();
     void Disconnect();
@@ -199,12 +199,9 @@ private:
     std::unique_ptr<CWindowMessageList> m_pCheckList;
 
     CWorkerPool m_pool;
+    // Tells when the work queued on m_pool has ended.
+    CWorkTracker m_work{m_pool, this, [this] { RefreshControls(); }};
     std::unique_ptr<CCheckScheduler> m_pScheduler;
-    int m_nPendingWork = 0;
-    // Jobs queued by the submission under way.
-    bool m_bQueueing = false;
-    int m_nJobsQueued = 0;
-    std::vector<std::function<void()>> m_idleActions;
     // What the controls were last refreshed with.
     bool m_bAccountControlsEnabled = false;
     int m_nListedCount = -1;

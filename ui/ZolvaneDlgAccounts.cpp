@@ -81,7 +81,7 @@ void CZolvaneDlg::OnEditAccount()
     auto edited = std::make_shared<CAccount>(*account);
     const bool accepted = m_seams.m_runAccountDialog(this, *edited, m_rules);
     const std::uint32_t accountId = edited->m_nAccountId;
-    ApplyWhenIdle([this, edited, accepted, accountId] {
+    m_work.WhenIdle([this, edited, accepted, accountId] {
         CAccount* record = FindAccount(m_accounts, accountId);
         if (record == nullptr)
             return;
@@ -115,7 +115,7 @@ void CZolvaneDlg::OnDeleteAccount()
     const std::uint32_t accountId = account->m_nAccountId;
     if (!CMessageBox::AskYesNo(this, QString::fromLatin1(kDeleteAccountQuestion)))
         return;
-    ApplyWhenIdle([this, accountId] {
+    m_work.WhenIdle([this, accountId] {
         int position = -1;
         if (FindAccount(m_accounts, accountId, &position) == nullptr)
             return;

@@ -73,8 +73,6 @@ void CZolvaneDlg::ReportFailure(const std::string& text)
 
 void CZolvaneDlg::OnCheckProgress(const CProgressNote& note)
 {
-    if (m_bQueueing && note.m_nKind == PN_STATE_CHANGED)
-        ++m_nJobsQueued;
     const CNoteAction action = CNoteAction::Interpret(note, CDateTime::Now());
     if (action.m_strStatus)
         SetStatusText(ToQString(*action.m_strStatus));

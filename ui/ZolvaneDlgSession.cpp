@@ -42,7 +42,7 @@ void CZolvaneDlg::Disconnect()
     m_pScheduler->Cancellation().Request();
     // The listing stops at its next step; until it has ended it still uses
     // the mailbox, which is not to be closed under it.
-    WaitForWorker([this] { return !m_bSessionListing; });
+    CWorkTracker::HandleEventsUntil([this] { return !m_bSessionListing; });
     if (m_ui.m_pMessageList->RowCount() != m_mailbox.GetMessageCount())
         SendSessionEvent(PN_EVENT_CANCELLED);
     SaveAccounts();

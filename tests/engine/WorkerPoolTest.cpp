@@ -102,3 +102,16 @@ TEST(WorkerPool, WithoutThreadsJobsWaitUntilShutdownDestroysThem)
     pool.Shutdown();
     EXPECT_EQ(journal.Lines(), (std::vector<std::string>{"destroy 1", "destroy 1"}));
 }
+
+TEST(WorkerPool, CountsEveryJobQueuedWhetherItRunsOrNot)
+{
+    Journal journal;
+    CWorkerPool pool;
+    EXPECT_EQ(pool.SubmittedCount(), 0u);
+    pool.Submit(new RecordingJob(journal, 1));
+    pool.Submit(new RecordingJob(journal, 2));
+    EXPECT_EQ(pool.SubmittedCount(), 2u);
+    pool.Shutdown();
+    EXPECT_EQ(pool.SubmittedCount(), 2u);
+    EXPECT_EQ(journal.Lines(), (std::vector<std::string>{"destroy 1", "destroy 2"}));
+}

@@ -21,6 +21,7 @@ add_executable(ui_window_tests
   ProgramTest.cpp
   TextConversionTest.cpp
   FirstStartTest.cpp
+  WorkTrackerTest.cpp
 )
 target_compile_options(ui_window_tests PRIVATE ${ZOLVANE_WARNINGS})
 target_link_libraries(ui_window_tests PRIVATE zolvane_ui zolvane_test_support Qt6::Test GTest::gtest)
