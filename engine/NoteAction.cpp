@@ -1,5 +1,7 @@
 #include "engine/NoteAction.h"
 
+#include "engine/Cancellation.h"
+
 #include <cstdio>
 
 namespace {
@@ -37,13 +39,13 @@ void MailboxStats(const CProgressNote& note, CNoteAction& action)
         action.m_strLog = text + "\n";
         return;
     }
-    if (note.m_lParam == 0) {
-        const std::string text = "No mails waiting for you on the POP3 server";
-        action.m_strStatus = text;
-        action.m_strLog = text + "\n";
+    if (CCancellation::IsCutShort(note.m_nValue, note.m_lParam)) {
+        action.m_strStatus = "Cancelled!!";
         return;
     }
-    action.m_strStatus = "Cancelled!!";
+    const std::string text = "No mails waiting for you on the POP3 server";
+    action.m_strStatus = text;
+    action.m_strLog = text + "\n";
 }
 
 } // namespace
