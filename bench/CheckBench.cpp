@@ -193,8 +193,8 @@ RunResult RunFetchThenJudge()
     const CAccount& account = *accounts.front();
     const auto fetchStart = std::chrono::steady_clock::now();
     CMailbox mailbox;
-    mailbox.SetServer(GetRuleText(account.m_szServer), GetRuleText(account.m_szLogin),
-                      GetRuleText(account.m_szPassword), static_cast<int>(account.m_nPort), nullptr, nullptr);
+    mailbox.SetServer(CRecordText::Read(account.m_szServer), CRecordText::Read(account.m_szLogin),
+                      CRecordText::Read(account.m_szPassword), static_cast<int>(account.m_nPort), nullptr, nullptr);
     if (!mailbox.Connect()) {
         SetError(result, "CMailbox::Connect failed: " + mailbox.GetError());
         return result;

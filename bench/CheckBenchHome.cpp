@@ -24,7 +24,7 @@ constexpr std::uint32_t kHeaderOnlyOptions = ACCOUNT_USE_RULES | ACCOUNT_USE_BLA
 template <std::size_t N>
 void SetField(char (&field)[N], const std::string& text)
 {
-    SetRuleText(field, text);
+    CRecordText::StoreZeroFilled(field, text);
 }
 
 // A new account numbered from the settings, logging in to the Dovecot.

@@ -234,13 +234,13 @@ void SetValue(CMessageRule& rule, Field field, const char* value)
 {
     switch (field) {
     case FROM:
-        return SetRuleText(rule.m_szFrom, value);
+        return CRecordText::StoreZeroFilled(rule.m_szFrom, value);
     case TO:
-        return SetRuleText(rule.m_szTo, value);
+        return CRecordText::StoreZeroFilled(rule.m_szTo, value);
     case SUBJECT:
-        return SetRuleText(rule.m_szSubject, value);
+        return CRecordText::StoreZeroFilled(rule.m_szSubject, value);
     case BODY:
-        return SetRuleText(rule.m_szBody, value);
+        return CRecordText::StoreZeroFilled(rule.m_szBody, value);
     }
 }
 
@@ -250,7 +250,7 @@ CRuleList MakeRules()
     CRuleList rules;
     for (const auto& outline : RuleOutlines()) {
         auto rule = CMessageRule::CreateNew(*account);
-        SetRuleText(rule->m_szTitle, outline.title);
+        CRecordText::StoreZeroFilled(rule->m_szTitle, outline.title);
         for (const auto& text : outline.texts) {
             const FieldMembers& members = kFieldMembers[text.field];
             (*rule).*members.op = static_cast<std::uint8_t>(text.op);

@@ -10,10 +10,10 @@
 #include "storage/Folders.h"
 #include "storage/LogFile.h"
 #include "storage/RecordFile.h"
+#include "storage/RecordText.h"
 
 #include <atomic>
 #include <csignal>
-#include <cstring>
 #include <iostream>
 #include <pthread.h>
 #include <thread>
@@ -59,7 +59,7 @@ bool ParseNumber(const std::string& text, std::uint32_t& number)
 
 std::string Title(const CAccount& account)
 {
-    return std::string(account.m_szTitle, strnlen(account.m_szTitle, sizeof account.m_szTitle));
+    return CRecordText::Read(account.m_szTitle);
 }
 
 // Turns SIGINT and SIGTERM into "Cancel Account Check" for as long as it

@@ -52,7 +52,7 @@ const CStringArray kFilterListEntries = {"free spins", "crypto giveaway", "casin
 template <std::size_t N>
 void SetField(char (&field)[N], const std::string& text)
 {
-    SetRuleText(field, text);
+    CRecordText::StoreZeroFilled(field, text);
 }
 
 
@@ -119,7 +119,7 @@ bool CDemoHome::WriteDatabases(const CPrivateDovecot& dovecot, std::string& erro
     m_rules.clear();
     for (const DemoRule& demo : kRules) {
         auto rule = CMessageRule::CreateNew(*account);
-        SetRuleText(rule->m_szTitle, demo.title);
+        CRecordText::StoreZeroFilled(rule->m_szTitle, demo.title);
         rule->EnableCondition(demo.first.field, demo.first.op, demo.first.mode, demo.first.value);
         if (demo.second.op != 0)
             rule->EnableCondition(demo.second.field, demo.second.op, demo.second.mode, demo.second.value);

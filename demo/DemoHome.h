@@ -1,6 +1,6 @@
 #pragma once
 
-#include "filter/MessageRule.h"
+#include "storage/MessageRule.h"
 
 #include <cstdint>
 #include <string>

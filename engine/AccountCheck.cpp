@@ -8,10 +8,10 @@
 #include "mail/FetchMode.h"
 #include "platform/ShowableText.h"
 #include "storage/CertificatePin.h"
+#include "storage/RecordText.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -24,11 +24,6 @@ constexpr const char* kNotCommitted =
     "Not deleted: the session broke off before QUIT, so the %lu message(s) logged above stay on the server\n";
 constexpr const char* kNotConfirmed =
     "Not confirmed: the server did not answer QUIT, so the %lu message(s) logged above may still be on the server\n";
-
-std::string Text(const char* field, std::size_t size)
-{
-    return std::string(field, strnlen(field, size));
-}
 
 // A mailbox's error as the user sees it: the server's words made showable,
 // the program's own texts as they are.
@@ -143,7 +138,7 @@ void ReportFailure(CJobParams& params, const std::string& reason)
 {
     if (params.m_pReceiver == nullptr)
         return;
-    const std::string title = Text(params.m_pAccount->m_szTitle, sizeof params.m_pAccount->m_szTitle);
+    const std::string title = CRecordText::Read(params.m_pAccount->m_szTitle);
     const std::string text = "Message check for '" + title + "' failed: " + ShownError(reason);
     params.m_pReceiver->ReportFailure(text);
     params.Send(CProgressNote::Make(PN_LOG_TEXT, 0, 0, text + "\n"));
@@ -231,9 +226,9 @@ void RunCheck(CJobParams& params)
     auto mailbox = std::make_unique<CMailbox>();
     params.m_pMailbox = mailbox.get();
     try {
-        mailbox->SetServer(Text(account.m_szServer, sizeof account.m_szServer),
-                           Text(account.m_szLogin, sizeof account.m_szLogin),
-                           Text(account.m_szPassword, sizeof account.m_szPassword), static_cast<int>(account.m_nPort),
+        mailbox->SetServer(CRecordText::Read(account.m_szServer),
+                           CRecordText::Read(account.m_szLogin),
+                           CRecordText::Read(account.m_szPassword), static_cast<int>(account.m_nPort),
                            params.m_pReceiver, params.KeepRunningFlag(), GetAccountSecurity(account));
         if (ConnectWithRetry(*mailbox, params))
             CheckConnected(params, *mailbox);

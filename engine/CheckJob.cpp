@@ -4,14 +4,13 @@
 #include "engine/MessageListFill.h"
 #include "mail/FetchMode.h"
 #include "platform/ShowableText.h"
-
-#include <cstring>
+#include "storage/RecordText.h"
 
 namespace {
 
 std::string Title(const CAccount& account)
 {
-    return std::string(account.m_szTitle, strnlen(account.m_szTitle, sizeof account.m_szTitle));
+    return CRecordText::Read(account.m_szTitle);
 }
 
 } // namespace

@@ -11,7 +11,7 @@ std::optional<CTextCondition> CompileCondition(std::uint8_t op, std::uint32_t fl
 {
     if (!(flags & COND_ENABLED))
         return std::nullopt;
-    return CTextCondition(op, flags, GetRuleText(value));
+    return CTextCondition(op, flags, CRecordText::Read(value));
 }
 
 // The list case folded; none where folding changes no entry.

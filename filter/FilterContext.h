@@ -1,7 +1,7 @@
 #pragma once
 
 #include "filter/LiteralSet.h"
-#include "filter/MessageRule.h"
+#include "storage/MessageRule.h"
 #include "filter/TextCondition.h"
 #include "filter/TextFile.h"
 #include "platform/DateTime.h"

@@ -1,6 +1,6 @@
 #include "filter/PatternMatch.h"
 
-#include "filter/MessageRule.h"
+#include "storage/MessageRule.h"
 #include "filter/Pattern.h"
 #include "filter/TextCondition.h"
 #include "filter/TextViews.h"

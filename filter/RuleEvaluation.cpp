@@ -118,7 +118,7 @@ bool TextHolds(const CFilterContext& context, const std::optional<CTextCondition
 {
     if (context.IsCaching())
         return compiled->Test(text);
-    return CTextCondition(op, flags, GetRuleText(value)).Test(text);
+    return CTextCondition(op, flags, CRecordText::Read(value)).Test(text);
 }
 
 bool Enabled(std::uint32_t flags)
@@ -156,7 +156,7 @@ public:
         const auto& rules = m_context.GetCompiledRules();
         for (std::size_t i = 0; i < rules.size(); ++i) {
             if (RuleMatches(i))
-                return {true, GetRuleText(rules[i].m_pRule->m_szTitle)};
+                return {true, CRecordText::Read(rules[i].m_pRule->m_szTitle)};
             if (!m_context.KeepRunning())
                 break;
         }

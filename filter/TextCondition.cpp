@@ -1,6 +1,6 @@
 #include "filter/TextCondition.h"
 
-#include "filter/MessageRule.h"
+#include "storage/MessageRule.h"
 #include "filter/PatternMatch.h"
 
 namespace {

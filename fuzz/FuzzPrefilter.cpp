@@ -10,7 +10,7 @@
 
 #include "filter/CompiledRegex.h"
 #include "filter/LiteralSet.h"
-#include "filter/MessageRule.h"
+#include "storage/MessageRule.h"
 #include "filter/Pattern.h"
 #include "filter/PatternMatch.h"
 #include "filter/SearchText.h"

@@ -8,7 +8,7 @@
 // left out.
 
 #include "filter/FilterContext.h"
-#include "filter/MessageRule.h"
+#include "storage/MessageRule.h"
 #include "fuzz/FuzzProgramFolder.h"
 #include "storage/Account.h"
 #include "storage/CertificatePin.h"
@@ -66,7 +66,7 @@ std::string Image(const std::vector<std::unique_ptr<Record>>& list)
 template <std::size_t N>
 std::string ReadText(const char (&field)[N])
 {
-    const std::string text = GetRuleText(field);
+    const std::string text = CRecordText::Read(field);
     Require(text.size() <= N, "a text is longer than its field");
     Require(text.find('\0') == std::string::npos, "a text holds its terminator");
     Require(std::memcmp(text.data(), field, text.size()) == 0, "a text differs from its field");

@@ -87,8 +87,7 @@ QLineEdit* NumberEdit(QWidget* parent, const char* name, int length)
 template <std::size_t N>
 void CopyIntoField(char (&field)[N], const QString& text)
 {
-    const std::string bytes = ToRecordText(text, N - 1);
-    std::memcpy(field, bytes.c_str(), bytes.size() + 1);
+    CRecordText::StoreKeepingTail(field, ToRecordText(text, N - 1));
 }
 
 } // namespace

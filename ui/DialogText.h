@@ -1,6 +1,6 @@
 #pragma once
 
-#include "filter/MessageRule.h"
+#include "storage/RecordText.h"
 
 #include <QString>
 
@@ -13,11 +13,12 @@
 
 // The UTF-8 bytes of text, cut to at most maxBytes at a character boundary.
 std::string ToRecordText(const QString& text, std::size_t maxBytes);
-// Stores text in a record field, cut to the field less its terminator.
+// Stores text in a record field, cut to the field less its terminator; the
+// rest of the field is zeroed.
 template <std::size_t N>
 void StoreRecordText(char (&field)[N], const QString& text)
 {
-    SetRuleText(field, ToRecordText(text, N - 1));
+    CRecordText::StoreZeroFilled(field, ToRecordText(text, N - 1));
 }
 
 // The number a box holds, read as atoi reads it: blanks, a sign, then

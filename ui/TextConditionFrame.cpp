@@ -1,6 +1,6 @@
 #include "ui/TextConditionFrame.h"
 
-#include "filter/MessageRule.h"
+#include "storage/MessageRule.h"
 #include "ui/RulePage.h"
 #include "ui/widgets/GroupCheckBox.h"
 

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "storage/RecordText.h"
+
 #include <QString>
 
 #include <cstddef>
-#include <cstring>
 #include <string>
 
 // Texts between the core (bytes, UTF-8 where the program wrote them) and
@@ -19,14 +20,5 @@ std::string ToStdString(const QString& text);
 template <std::size_t N>
 QString FieldToQString(const char (&field)[N])
 {
-    const auto* end = static_cast<const char*>(std::memchr(field, '\0', N));
-    return ToQString(std::string(field, end == nullptr ? field + N : end));
-}
-
-// The bytes of a record's zero-terminated field.
-template <std::size_t N>
-std::string FieldBytes(const char (&field)[N])
-{
-    const auto* end = static_cast<const char*>(std::memchr(field, '\0', N));
-    return std::string(field, end == nullptr ? field + N : end);
+    return ToQString(CRecordText::Read(field));
 }

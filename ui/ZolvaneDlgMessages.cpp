@@ -254,14 +254,15 @@ bool CZolvaneDlg::MatchesCriteria(int row, const CMessageRule& criteria) const
 {
     const CSortListCtrl* list = m_ui.m_pMessageList;
     if (Enabled(criteria.m_dwFromFlags) &&
-        !CellMatches(*list, row, kFrom, criteria.m_nFromOp, criteria.m_dwFromFlags, GetRuleText(criteria.m_szFrom)))
+        !CellMatches(*list, row, kFrom, criteria.m_nFromOp, criteria.m_dwFromFlags,
+                     CRecordText::Read(criteria.m_szFrom)))
         return false;
     if (Enabled(criteria.m_dwToFlags) &&
-        !CellMatches(*list, row, kTo, criteria.m_nToOp, criteria.m_dwToFlags, GetRuleText(criteria.m_szTo)))
+        !CellMatches(*list, row, kTo, criteria.m_nToOp, criteria.m_dwToFlags, CRecordText::Read(criteria.m_szTo)))
         return false;
     if (Enabled(criteria.m_dwSubjectFlags) &&
         !CellMatches(*list, row, kSubject, criteria.m_nSubjectOp, criteria.m_dwSubjectFlags,
-                     GetRuleText(criteria.m_szSubject)))
+                     CRecordText::Read(criteria.m_szSubject)))
         return false;
     if (Enabled(criteria.m_dwSizeFlags) &&
         !CompareSize(CMessageColumns::SizeKB(*list, row), criteria.m_nSizeOp, criteria.m_nSizeKB))

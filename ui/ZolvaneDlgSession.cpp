@@ -23,8 +23,8 @@ void CZolvaneDlg::Connect()
     if (account == nullptr)
         return;
     // The session is secured as the account's checks are.
-    m_mailbox.SetServer(FieldBytes(account->m_szServer), FieldBytes(account->m_szLogin),
-                        FieldBytes(account->m_szPassword), static_cast<int>(account->m_nPort), this,
+    m_mailbox.SetServer(CRecordText::Read(account->m_szServer), CRecordText::Read(account->m_szLogin),
+                        CRecordText::Read(account->m_szPassword), static_cast<int>(account->m_nPort), this,
                         m_pScheduler->Cancellation().SessionFlag(), GetAccountSecurity(*account));
     m_pScheduler->Cancellation().RearmSession();
     if (!m_mailbox.Connect()) {
@@ -57,6 +57,6 @@ void CZolvaneDlg::SendSessionEvent(int event)
 {
     std::optional<std::string> title;
     if (m_pCurrentAccount != nullptr)
-        title = FieldBytes(m_pCurrentAccount->m_szTitle);
+        title = CRecordText::Read(m_pCurrentAccount->m_szTitle);
     SendNote(CProgressNote::Make(PN_SESSION_EVENT, event, 0, title));
 }

@@ -3,7 +3,7 @@
 // stored, printed and returned when a check is cancelled, runs dry, or meets
 // a server that lies, stalls, cuts off or sends what nobody asked for.
 
-#include "filter/MessageRule.h"
+#include "storage/MessageRule.h"
 #include "mail/Pop3Reasons.h"
 #include "storage/Databases.h"
 #include "storage/Folders.h"
@@ -121,15 +121,15 @@ protected:
         CRuleList rules;
         for (std::size_t i = 0; i < titles.size(); ++i) {
             auto account = CAccount::CreateNew(static_cast<std::uint32_t>(i + 1));
-            SetRuleText(account->m_szTitle, titles[i].c_str());
-            SetRuleText(account->m_szServer, "127.0.0.1");
-            SetRuleText(account->m_szLogin, "joe");
-            SetRuleText(account->m_szPassword, "secret");
+            CRecordText::StoreZeroFilled(account->m_szTitle, titles[i].c_str());
+            CRecordText::StoreZeroFilled(account->m_szServer, "127.0.0.1");
+            CRecordText::StoreZeroFilled(account->m_szLogin, "joe");
+            CRecordText::StoreZeroFilled(account->m_szPassword, "secret");
             account->m_nPort = port;
             account->m_dwOptions = ACCOUNT_USE_RULES;
             auto rule = CMessageRule::CreateNew(*account);
-            SetRuleText(rule->m_szTitle, "Prizes");
-            SetRuleText(rule->m_szSubject, "prize");
+            CRecordText::StoreZeroFilled(rule->m_szTitle, "Prizes");
+            CRecordText::StoreZeroFilled(rule->m_szSubject, "prize");
             rule->m_dwSubjectFlags |= COND_ENABLED;
             rules.push_back(std::move(rule));
             accounts.push_back(std::move(account));

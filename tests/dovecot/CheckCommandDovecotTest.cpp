@@ -3,7 +3,7 @@
 // the results seen on the server, in the log file and in the databases.
 
 #include "filter/AddressLists.h"
-#include "filter/MessageRule.h"
+#include "storage/MessageRule.h"
 #include "mail/Mailbox.h"
 #include "platform/InstanceLock.h"
 #include "storage/Databases.h"
@@ -90,10 +90,10 @@ protected:
     void WriteAccount(const std::string& password, const std::string& server = "127.0.0.1")
     {
         auto account = CAccount::CreateNew(kAccountId);
-        SetRuleText(account->m_szTitle, kTitle);
-        SetRuleText(account->m_szServer, server);
-        SetRuleText(account->m_szLogin, m_dovecot.User());
-        SetRuleText(account->m_szPassword, password);
+        CRecordText::StoreZeroFilled(account->m_szTitle, kTitle);
+        CRecordText::StoreZeroFilled(account->m_szServer, server);
+        CRecordText::StoreZeroFilled(account->m_szLogin, m_dovecot.User());
+        CRecordText::StoreZeroFilled(account->m_szPassword, password);
         account->m_nPort = static_cast<std::uint32_t>(m_dovecot.Port());
         account->m_dwOptions =
             ACCOUNT_USE_RULES | ACCOUNT_USE_BLACKLIST | ACCOUNT_USE_WHITELIST | ACCOUNT_USE_FILTERLIST;
@@ -110,8 +110,8 @@ protected:
         ASSERT_TRUE(TransferAccounts(accounts, DB_LOAD, error)) << error;
         CRuleList rules;
         auto rule = CMessageRule::CreateNew(*accounts[0]);
-        SetRuleText(rule->m_szTitle, "Lottery");
-        SetRuleText(rule->m_szSubject, "lottery");
+        CRecordText::StoreZeroFilled(rule->m_szTitle, "Lottery");
+        CRecordText::StoreZeroFilled(rule->m_szSubject, "lottery");
         rule->m_dwSubjectFlags |= COND_ENABLED;
         rules.push_back(std::move(rule));
         ASSERT_TRUE(TransferRules(rules, DB_SAVE, error)) << error;

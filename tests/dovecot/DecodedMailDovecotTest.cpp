@@ -5,7 +5,7 @@
 // the mail; the log and --dry-run show the fields decoded.
 
 #include "filter/AddressLists.h"
-#include "filter/MessageRule.h"
+#include "storage/MessageRule.h"
 #include "mail/Mailbox.h"
 #include "storage/Databases.h"
 #include "storage/RecordFile.h"
@@ -140,10 +140,10 @@ protected:
     void WriteAccount()
     {
         auto account = CAccount::CreateNew(kAccountId);
-        SetRuleText(account->m_szTitle, "Postfach");
-        SetRuleText(account->m_szServer, "127.0.0.1");
-        SetRuleText(account->m_szLogin, m_dovecot.User());
-        SetRuleText(account->m_szPassword, m_dovecot.Password());
+        CRecordText::StoreZeroFilled(account->m_szTitle, "Postfach");
+        CRecordText::StoreZeroFilled(account->m_szServer, "127.0.0.1");
+        CRecordText::StoreZeroFilled(account->m_szLogin, m_dovecot.User());
+        CRecordText::StoreZeroFilled(account->m_szPassword, m_dovecot.Password());
         account->m_nPort = static_cast<std::uint32_t>(m_dovecot.Port());
         account->m_dwOptions =
             ACCOUNT_USE_RULES | ACCOUNT_USE_BLACKLIST | ACCOUNT_USE_WHITELIST | ACCOUNT_USE_FILTERLIST;
@@ -163,7 +163,7 @@ protected:
         CRuleList rules;
         const auto add = [&](const char* title, ERuleCondition condition, std::uint32_t mode, const char* value) {
             auto rule = CMessageRule::CreateNew(*accounts[0]);
-            SetRuleText(rule->m_szTitle, title);
+            CRecordText::StoreZeroFilled(rule->m_szTitle, title);
             rule->EnableCondition(condition, OP_CONTAINS, mode, value);
             rules.push_back(std::move(rule));
         };

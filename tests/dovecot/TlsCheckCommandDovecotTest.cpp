@@ -4,7 +4,7 @@
 // on standard error and exit status 1, before the login is sent.
 
 #include "filter/AddressLists.h"
-#include "filter/MessageRule.h"
+#include "storage/MessageRule.h"
 #include "mail/Mailbox.h"
 #include "storage/CertificatePin.h"
 #include "storage/Databases.h"
@@ -56,10 +56,10 @@ protected:
     void WriteAccount(const std::string& server, EConnectionSecurity mode)
     {
         auto account = CAccount::CreateNew(kAccountId);
-        SetRuleText(account->m_szTitle, "Secure");
-        SetRuleText(account->m_szServer, server);
-        SetRuleText(account->m_szLogin, m_dovecot.Mail().User());
-        SetRuleText(account->m_szPassword, m_dovecot.Mail().Password());
+        CRecordText::StoreZeroFilled(account->m_szTitle, "Secure");
+        CRecordText::StoreZeroFilled(account->m_szServer, server);
+        CRecordText::StoreZeroFilled(account->m_szLogin, m_dovecot.Mail().User());
+        CRecordText::StoreZeroFilled(account->m_szPassword, m_dovecot.Mail().Password());
         account->m_nPort =
             static_cast<std::uint32_t>(mode == EConnectionSecurity::ImplicitTls ? m_dovecot.TlsPort()
                                                                                  : m_dovecot.StlsPort());

@@ -144,8 +144,8 @@ protected:
         WriteBytes(GetListPath(kWhiteList, 5), "friend@junk\r\n");
         CRuleList rules;
         auto rule = CMessageRule::CreateNew(*m_account);
-        SetRuleText(rule->m_szTitle, "Prizes");
-        SetRuleText(rule->m_szSubject, "prize");
+        CRecordText::StoreZeroFilled(rule->m_szTitle, "Prizes");
+        CRecordText::StoreZeroFilled(rule->m_szSubject, "prize");
         rule->m_dwSubjectFlags |= COND_ENABLED;
         rules.push_back(std::move(rule));
         std::string error;
@@ -380,20 +380,20 @@ protected:
         WriteBytes(GetListPath(kFilterList, 5), "casino\r\n");
         CRuleList rules;
         AddRule(rules, "Body rule", [](CMessageRule& rule) {
-            SetRuleText(rule.m_szFrom, "@shop");
+            CRecordText::StoreZeroFilled(rule.m_szFrom, "@shop");
             rule.m_dwFromFlags |= COND_ENABLED;
-            SetRuleText(rule.m_szBody, "discount");
+            CRecordText::StoreZeroFilled(rule.m_szBody, "discount");
             rule.m_nBodyOp = OP_CONTAINS;
             rule.m_dwBodyFlags |= COND_ENABLED;
         });
         AddRule(rules, "Subject rule", [](CMessageRule& rule) {
-            SetRuleText(rule.m_szSubject, "invoice");
+            CRecordText::StoreZeroFilled(rule.m_szSubject, "invoice");
             rule.m_dwSubjectFlags |= COND_ENABLED;
         });
         AddRule(rules, "Letters", [](CMessageRule& rule) {
-            SetRuleText(rule.m_szFrom, "@letters");
+            CRecordText::StoreZeroFilled(rule.m_szFrom, "@letters");
             rule.m_dwFromFlags |= COND_ENABLED;
-            SetRuleText(rule.m_szBody, "unsubscribe");
+            CRecordText::StoreZeroFilled(rule.m_szBody, "unsubscribe");
             rule.m_nBodyOp = OP_NOTCONTAINS;
             rule.m_dwBodyFlags |= COND_ENABLED;
         });
@@ -405,7 +405,7 @@ protected:
     void AddRule(CRuleList& rules, const char* title, Edit edit)
     {
         auto rule = CMessageRule::CreateNew(*m_account);
-        SetRuleText(rule->m_szTitle, title);
+        CRecordText::StoreZeroFilled(rule->m_szTitle, title);
         edit(*rule);
         rules.push_back(std::move(rule));
     }
@@ -533,8 +533,8 @@ TEST_F(CheckEngineTest, BodyCutOffWhileJudgingDeletesNothingAndKeepsTheTotals)
     // in the middle of it.
     CRuleList rules;
     auto rule = CMessageRule::CreateNew(*m_account);
-    SetRuleText(rule->m_szTitle, "Pills");
-    SetRuleText(rule->m_szBody, "pills");
+    CRecordText::StoreZeroFilled(rule->m_szTitle, "Pills");
+    CRecordText::StoreZeroFilled(rule->m_szBody, "pills");
     rule->m_dwBodyFlags |= COND_ENABLED;
     rules.push_back(std::move(rule));
     std::string error;

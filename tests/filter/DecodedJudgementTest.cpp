@@ -152,7 +152,7 @@ std::unique_ptr<CMessageRule> RuleFor(const JudgeRow& row)
 {
     auto account = CAccount::CreateNew(kAccountId);
     auto rule = CMessageRule::CreateNew(*account);
-    SetRuleText(rule->m_szTitle, "Prize");
+    CRecordText::StoreZeroFilled(rule->m_szTitle, "Prize");
     const std::uint32_t flags = COND_ENABLED | COND_WILDCARDS;
     const auto op = static_cast<std::uint8_t>(row.op);
     const std::string value = Value(row);
@@ -160,23 +160,23 @@ std::unique_ptr<CMessageRule> RuleFor(const JudgeRow& row)
     case Field::from:
         rule->m_nFromOp = op;
         rule->m_dwFromFlags = flags;
-        SetRuleText(rule->m_szFrom, value.c_str());
+        CRecordText::StoreZeroFilled(rule->m_szFrom, value.c_str());
         break;
     case Field::to:
     case Field::cc:
         rule->m_nToOp = op;
         rule->m_dwToFlags = row.field == Field::cc ? flags | COND_CC : flags;
-        SetRuleText(rule->m_szTo, value.c_str());
+        CRecordText::StoreZeroFilled(rule->m_szTo, value.c_str());
         break;
     case Field::subject:
         rule->m_nSubjectOp = op;
         rule->m_dwSubjectFlags = flags;
-        SetRuleText(rule->m_szSubject, value.c_str());
+        CRecordText::StoreZeroFilled(rule->m_szSubject, value.c_str());
         break;
     default:
         rule->m_nBodyOp = op;
         rule->m_dwBodyFlags = flags;
-        SetRuleText(rule->m_szBody, value.c_str());
+        CRecordText::StoreZeroFilled(rule->m_szBody, value.c_str());
         break;
     }
     return rule;
@@ -333,9 +333,9 @@ TEST_P(DecodedJudgementShapes, TypedAsRead)
     rule->m_dwFromFlags = c.field == Field::from ? c.flags : 0;
     rule->m_dwSubjectFlags = c.field == Field::subject ? c.flags : 0;
     rule->m_dwBodyFlags = c.field == Field::body ? c.flags : 0;
-    SetRuleText(rule->m_szFrom, c.field == Field::from ? c.value.c_str() : "");
-    SetRuleText(rule->m_szSubject, c.field == Field::subject ? c.value.c_str() : "");
-    SetRuleText(rule->m_szBody, c.field == Field::body ? c.value.c_str() : "");
+    CRecordText::StoreZeroFilled(rule->m_szFrom, c.field == Field::from ? c.value.c_str() : "");
+    CRecordText::StoreZeroFilled(rule->m_szSubject, c.field == Field::subject ? c.value.c_str() : "");
+    CRecordText::StoreZeroFilled(rule->m_szBody, c.field == Field::body ? c.value.c_str() : "");
     CRuleList rules;
     rules.push_back(std::move(rule));
     auto account = CAccount::CreateNew(kAccountId);

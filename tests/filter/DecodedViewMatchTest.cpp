@@ -2,7 +2,7 @@
 #include "filter/CompiledRegex.h"
 #include "filter/FoldCase.h"
 #include "filter/LiteralSet.h"
-#include "filter/MessageRule.h"
+#include "storage/MessageRule.h"
 #include "filter/PatternMatch.h"
 #include "filter/TextCondition.h"
 #include "filter/UnicodeRegex.h"

@@ -1,4 +1,4 @@
-#include "filter/MessageRule.h"
+#include "storage/MessageRule.h"
 #include "storage/Account.h"
 
 #include <gtest/gtest.h>
@@ -16,11 +16,11 @@ CMessageRule Scribbled()
     auto* bytes = reinterpret_cast<unsigned char*>(&rule);
     for (std::size_t i = 0; i < sizeof rule; ++i)
         bytes[i] = static_cast<unsigned char>(0x41 + i % 26);
-    SetRuleText(rule.m_szTitle, "Template title");
-    SetRuleText(rule.m_szFrom, "news@shop.example");
-    SetRuleText(rule.m_szTo, "me@example.com");
-    SetRuleText(rule.m_szSubject, "Weekly offers");
-    SetRuleText(rule.m_szBody, "unsubscribe");
+    CRecordText::StoreZeroFilled(rule.m_szTitle, "Template title");
+    CRecordText::StoreZeroFilled(rule.m_szFrom, "news@shop.example");
+    CRecordText::StoreZeroFilled(rule.m_szTo, "me@example.com");
+    CRecordText::StoreZeroFilled(rule.m_szSubject, "Weekly offers");
+    CRecordText::StoreZeroFilled(rule.m_szBody, "unsubscribe");
     rule.m_nSizeKB = 42;
     rule.m_nDays = 0;
     return rule;
@@ -91,9 +91,9 @@ TEST(MessageRuleTest, RuleFromTemplateTakesValuesKilobytesAndDaysOnly)
     const auto rule = CMessageRule::CreateFromTemplate(*account, templ);
 
     auto expected = CMessageRule::CreateNew(*CAccount::CreateNew(3));
-    SetRuleText(expected->m_szFrom, "news@shop.example");
-    SetRuleText(expected->m_szTo, "me@example.com");
-    SetRuleText(expected->m_szSubject, "Weekly offers");
+    CRecordText::StoreZeroFilled(expected->m_szFrom, "news@shop.example");
+    CRecordText::StoreZeroFilled(expected->m_szTo, "me@example.com");
+    CRecordText::StoreZeroFilled(expected->m_szSubject, "Weekly offers");
     expected->m_nSizeKB = 42;
     expected->m_nDays = 0; // a template from a message row starts with 0 days
     EXPECT_EQ(std::memcmp(rule.get(), expected.get(), sizeof(CMessageRule)), 0);
@@ -115,20 +115,20 @@ TEST(MessageRuleTest, CopyIsByteForByte)
 TEST(MessageRuleTest, LongTextsAreCutToTheirLimits)
 {
     CMessageRule rule = Scribbled();
-    SetRuleText(rule.m_szTitle, std::string(60, 't'));
-    SetRuleText(rule.m_szFrom, std::string(150, 'f'));
-    SetRuleText(rule.m_szBody, std::string(250, 'b'));
-    EXPECT_EQ(GetRuleText(rule.m_szTitle), std::string(49, 't'));
-    EXPECT_EQ(GetRuleText(rule.m_szFrom), std::string(99, 'f'));
-    EXPECT_EQ(GetRuleText(rule.m_szBody), std::string(199, 'b'));
+    CRecordText::StoreZeroFilled(rule.m_szTitle, std::string(60, 't'));
+    CRecordText::StoreZeroFilled(rule.m_szFrom, std::string(150, 'f'));
+    CRecordText::StoreZeroFilled(rule.m_szBody, std::string(250, 'b'));
+    EXPECT_EQ(CRecordText::Read(rule.m_szTitle), std::string(49, 't'));
+    EXPECT_EQ(CRecordText::Read(rule.m_szFrom), std::string(99, 'f'));
+    EXPECT_EQ(CRecordText::Read(rule.m_szBody), std::string(199, 'b'));
     EXPECT_EQ(rule.m_szBody[199], '\0');
 }
 
 TEST(MessageRuleTest, ShortTextZeroesTheRestOfItsField)
 {
     CMessageRule rule = Scribbled();
-    SetRuleText(rule.m_szSubject, "hi");
-    EXPECT_EQ(GetRuleText(rule.m_szSubject), "hi");
+    CRecordText::StoreZeroFilled(rule.m_szSubject, "hi");
+    EXPECT_EQ(CRecordText::Read(rule.m_szSubject), "hi");
     EXPECT_TRUE(AllZero(rule.m_szSubject + 2, sizeof rule.m_szSubject - 2));
 }
 
@@ -136,7 +136,7 @@ TEST(MessageRuleTest, FieldWithoutTerminatorIsReadToItsEnd)
 {
     CMessageRule rule = Scribbled();
     std::memset(rule.m_szTitle, 'x', sizeof rule.m_szTitle);
-    EXPECT_EQ(GetRuleText(rule.m_szTitle), std::string(50, 'x'));
+    EXPECT_EQ(CRecordText::Read(rule.m_szTitle), std::string(50, 'x'));
 }
 
 // ---------------------------------------------------------------------------
@@ -269,7 +269,7 @@ TEST(MessageRuleCondition, EnablingSetsOperatorFlagsAndValue)
     rule.EnableCondition(ERuleCondition::date, OP_LESS, 0, "", 30);
     EXPECT_EQ(rule.m_nSubjectOp, OP_NOTCONTAINS);
     EXPECT_EQ(rule.m_dwSubjectFlags, COND_REGEX | COND_ENABLED);
-    EXPECT_EQ(GetRuleText(rule.m_szSubject), "a|b");
+    EXPECT_EQ(CRecordText::Read(rule.m_szSubject), "a|b");
     EXPECT_EQ(rule.m_nDateOp, OP_LESS);
     EXPECT_EQ(rule.m_dwDateFlags, COND_ENABLED);
     EXPECT_EQ(rule.m_nDays, 30);

@@ -1,5 +1,5 @@
 #include "filter/CompiledRegex.h"
-#include "filter/MessageRule.h"
+#include "storage/MessageRule.h"
 #include "filter/PatternMatch.h"
 #include "filter/TextCondition.h"
 

@@ -65,7 +65,7 @@ std::unique_ptr<CMessageRule> MakeRule(const char* title, std::uint32_t accountI
 {
     auto account = CAccount::CreateNew(accountId);
     auto rule = CMessageRule::CreateNew(*account);
-    SetRuleText(rule->m_szTitle, title);
+    CRecordText::StoreZeroFilled(rule->m_szTitle, title);
     return rule;
 }
 
@@ -73,7 +73,7 @@ std::unique_ptr<CMessageRule> SubjectRule(const char* title, const char* subject
 {
     auto rule = MakeRule(title);
     rule->m_dwSubjectFlags = kNormal;
-    SetRuleText(rule->m_szSubject, subject);
+    CRecordText::StoreZeroFilled(rule->m_szSubject, subject);
     return rule;
 }
 
@@ -81,7 +81,7 @@ std::unique_ptr<CMessageRule> FromRule(const char* title, const char* from)
 {
     auto rule = MakeRule(title);
     rule->m_dwFromFlags = kNormal;
-    SetRuleText(rule->m_szFrom, from);
+    CRecordText::StoreZeroFilled(rule->m_szFrom, from);
     return rule;
 }
 
@@ -90,7 +90,7 @@ std::unique_ptr<CMessageRule> BodyRule(const char* title, int op, std::uint32_t 
     auto rule = MakeRule(title);
     rule->m_nBodyOp = static_cast<std::uint8_t>(op);
     rule->m_dwBodyFlags = COND_ENABLED | flags;
-    SetRuleText(rule->m_szBody, body);
+    CRecordText::StoreZeroFilled(rule->m_szBody, body);
     return rule;
 }
 
@@ -126,7 +126,7 @@ protected:
     {
         std::vector<std::string> titles;
         for (const auto& rule : rules)
-            titles.push_back(GetRuleText(rule->m_szTitle));
+            titles.push_back(CRecordText::Read(rule->m_szTitle));
         return titles;
     }
 
@@ -246,7 +246,7 @@ TEST_P(FilterToAndCc, Verdict)
     auto rule = MakeRule("Boss");
     rule->m_nToOp = static_cast<std::uint8_t>(c.op);
     rule->m_dwToFlags = c.flags;
-    SetRuleText(rule->m_szTo, "boss");
+    CRecordText::StoreZeroFilled(rule->m_szTo, "boss");
     rules.push_back(std::move(rule));
     SaveRules(rules);
 
@@ -410,7 +410,7 @@ TEST_F(FilterEvaluation, NewRuleNeverTestsItsDisabledBody)
     auto rule = MakeRule("From only");
     ASSERT_EQ(rule->m_nBodyOp, 0);
     rule->m_dwFromFlags |= COND_ENABLED;
-    SetRuleText(rule->m_szFrom, "joe");
+    CRecordText::StoreZeroFilled(rule->m_szFrom, "joe");
     rules.push_back(std::move(rule));
     SaveRules(rules);
     auto context = LoadContext(0);
@@ -424,7 +424,7 @@ TEST_F(FilterEvaluation, InvalidExpressionUnderNegationSelectsNothing)
     auto broken = MakeRule("Broken too");
     broken->m_nFromOp = OP_ISNOT;
     broken->m_dwFromFlags = COND_ENABLED | COND_REGEX;
-    SetRuleText(broken->m_szFrom, "[a-");
+    CRecordText::StoreZeroFilled(broken->m_szFrom, "[a-");
     rules.push_back(std::move(broken));
     SaveRules(rules);
     auto context = LoadContext(0);
@@ -463,12 +463,12 @@ TEST_P(FilterNeverEndingSearch, HoldsUnderNoOperatorAndTheNextRuleDecides)
         auto from = MakeRule("From");
         from->m_nFromOp = static_cast<std::uint8_t>(op);
         from->m_dwFromFlags = COND_ENABLED | COND_REGEX;
-        SetRuleText(from->m_szFrom, c.expression);
+        CRecordText::StoreZeroFilled(from->m_szFrom, c.expression);
         rules.push_back(std::move(from));
         auto subject = MakeRule("Subject");
         subject->m_nSubjectOp = static_cast<std::uint8_t>(op);
         subject->m_dwSubjectFlags = COND_ENABLED | COND_REGEX | COND_MATCHCASE;
-        SetRuleText(subject->m_szSubject, c.expression);
+        CRecordText::StoreZeroFilled(subject->m_szSubject, c.expression);
         rules.push_back(std::move(subject));
     }
     rules.push_back(SubjectRule("Next", c.text));

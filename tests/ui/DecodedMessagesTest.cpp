@@ -4,7 +4,7 @@
 // checks do.
 
 #include "filter/AddressLists.h"
-#include "filter/MessageRule.h"
+#include "storage/MessageRule.h"
 #include "tests/ui/Pop3Scripts.h"
 #include "tests/ui/WindowFixture.h"
 #include "ui/MessageDetailsDlg.h"
@@ -199,7 +199,7 @@ TEST_F(DecodedMessagesTest, GroupSelectFindsAWordAsTheReaderReadsIt)
         rule.m_dwRuleFlags = RULE_ACTIVE;
         rule.m_dwSubjectFlags = COND_ENABLED | COND_NORMAL;
         rule.m_nSubjectOp = OP_CONTAINS;
-        SetRuleText(rule.m_szSubject, "GEWINNSPIEL FÜR");
+        CRecordText::StoreZeroFilled(rule.m_szSubject, "GEWINNSPIEL FÜR");
     };
     Run(2, "groupSelectAction");
     EXPECT_TRUE(m_pList->IsChecked(0));
@@ -212,7 +212,7 @@ TEST_F(DecodedMessagesTest, GroupSelectFindsAWordAsTheReaderReadsIt)
         rule.m_dwRuleFlags = RULE_ACTIVE;
         rule.m_dwFromFlags = COND_ENABLED | COND_REGEX;
         rule.m_nFromOp = OP_CONTAINS;
-        SetRuleText(rule.m_szFrom, "^Ren. Faure <");
+        CRecordText::StoreZeroFilled(rule.m_szFrom, "^Ren. Faure <");
     };
     Run(2, "groupSelectAction");
     EXPECT_TRUE(m_pList->IsChecked(1));

@@ -87,7 +87,7 @@ TEST_F(GroupSelectTest, MatchingRowsAreCheckedAndCountedCheckedOnesIncluded)
         rule.m_dwRuleFlags = RULE_ACTIVE;
         rule.m_dwFromFlags = COND_ENABLED | COND_NORMAL;
         rule.m_nFromOp = OP_CONTAINS;
-        SetRuleText(rule.m_szFrom, "ann@");
+        CRecordText::StoreZeroFilled(rule.m_szFrom, "ann@");
     };
     Run(2, "groupSelectAction");
     EXPECT_TRUE(m_pList->IsChecked(0));
@@ -105,7 +105,7 @@ TEST_F(GroupSelectTest, ACommentAfterAPossessiveRepeatSelectsAtOnce)
         rule.m_dwRuleFlags = RULE_ACTIVE;
         rule.m_dwFromFlags = COND_ENABLED | COND_REGEX;
         rule.m_nFromOp = OP_CONTAINS;
-        SetRuleText(rule.m_szFrom, "an++(?#x)@");
+        CRecordText::StoreZeroFilled(rule.m_szFrom, "an++(?#x)@");
     };
     Run(1, "groupSelectAction");
     EXPECT_TRUE(m_pList->IsChecked(0));
@@ -124,7 +124,7 @@ TEST_F(GroupSelectTest, AnExpressionSearchedForEverSelectsNothingAtOnce)
             rule.m_dwRuleFlags = RULE_ACTIVE;
             rule.m_dwFromFlags = COND_ENABLED | COND_REGEX;
             rule.m_nFromOp = OP_CONTAINS;
-            SetRuleText(rule.m_szFrom, expression);
+            CRecordText::StoreZeroFilled(rule.m_szFrom, expression);
         };
         Run(1, "groupSelectAction");
         for (int row = 0; row < 3; ++row)
@@ -157,7 +157,7 @@ TEST_F(GroupSelectTest, NoMatchSaysSo)
         rule.m_dwRuleFlags = RULE_ACTIVE;
         rule.m_dwSubjectFlags = COND_ENABLED | COND_NORMAL;
         rule.m_nSubjectOp = OP_IS;
-        SetRuleText(rule.m_szSubject, "nothing like it");
+        CRecordText::StoreZeroFilled(rule.m_szSubject, "nothing like it");
     };
     Run(0, "groupSelectAction");
     EXPECT_EQ(Status(), QStringLiteral("No messages met the criteria"));

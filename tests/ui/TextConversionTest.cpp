@@ -14,7 +14,7 @@ TEST(TextConversion, RecordsHoldUtf8AndOlderSingleByteTextStaysReadable)
     EXPECT_EQ(FieldToQString(field), QStringLiteral("abcdefgh"));
     field[3] = '\0';
     EXPECT_EQ(FieldToQString(field), QStringLiteral("abc"));
-    EXPECT_EQ(FieldBytes(field), "abc");
+    EXPECT_EQ(CRecordText::Read(field), "abc");
 }
 
 using AccountTitleTest = WindowFixture;

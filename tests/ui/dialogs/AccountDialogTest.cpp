@@ -1,7 +1,7 @@
 // The account dialog on one account and the rule collection of all accounts.
 
 #include "filter/AddressLists.h"
-#include "filter/MessageRule.h"
+#include "storage/MessageRule.h"
 #include "storage/Account.h"
 #include "storage/CertificatePin.h"
 #include "storage/Databases.h"
@@ -102,7 +102,7 @@ protected:
     {
         std::vector<std::string> titles;
         for (const auto& rule : m_rules)
-            titles.push_back(GetRuleText(rule->m_szTitle));
+            titles.push_back(CRecordText::Read(rule->m_szTitle));
         return titles;
     }
 
@@ -145,10 +145,10 @@ TEST_F(AccountDialogTest, NewAccountShowsItsDefaultsAndIsStoredWithThem)
     EXPECT_EQ(m_dialog->result(), QDialog::Accepted);
     EXPECT_EQ(m_account->m_nPort, 110u);
     EXPECT_EQ(m_account->m_nCheckMinutes, 15);
-    EXPECT_EQ(GetRuleText(m_account->m_szTitle), "Home");
-    EXPECT_EQ(GetRuleText(m_account->m_szServer), "127.0.0.1");
-    EXPECT_EQ(GetRuleText(m_account->m_szLogin), "ann");
-    EXPECT_EQ(GetRuleText(m_account->m_szPassword), "pw");
+    EXPECT_EQ(CRecordText::Read(m_account->m_szTitle), "Home");
+    EXPECT_EQ(CRecordText::Read(m_account->m_szServer), "127.0.0.1");
+    EXPECT_EQ(CRecordText::Read(m_account->m_szLogin), "ann");
+    EXPECT_EQ(CRecordText::Read(m_account->m_szPassword), "pw");
     EXPECT_EQ(m_account->m_dwOptions, 0u);
     EXPECT_EQ(m_account->m_nAccountId, kAccountId);
 }
@@ -185,7 +185,7 @@ TEST_F(AccountDialogTest, EachBoxIsCheckedInOrderAndNothingIsStoredUntilAllPass)
     Control("minutesEdit")->setText("");
     EXPECT_EQ(PressOk(), "Check Minutes must be between 5 and 999");
     // Nothing was written so far.
-    EXPECT_EQ(GetRuleText(m_account->m_szTitle), "");
+    EXPECT_EQ(CRecordText::Read(m_account->m_szTitle), "");
     EXPECT_EQ(m_account->m_nPort, 110u);
 
     Control("minutesEdit")->setText("999");
@@ -193,7 +193,7 @@ TEST_F(AccountDialogTest, EachBoxIsCheckedInOrderAndNothingIsStoredUntilAllPass)
     EXPECT_EQ(m_dialog->result(), QDialog::Accepted);
     EXPECT_EQ(m_account->m_nPort, 65535u);
     EXPECT_EQ(m_account->m_nCheckMinutes, 999);
-    EXPECT_EQ(GetRuleText(m_account->m_szTitle), " ");
+    EXPECT_EQ(CRecordText::Read(m_account->m_szTitle), " ");
 }
 
 TEST_F(AccountDialogTest, LowestPortAndFewestMinutesPass)
@@ -223,10 +223,10 @@ TEST_F(AccountDialogTest, PasswordOfBlanksPassesAndIsStoredEmpty)
     Open();
     Control("passwordEdit")->setText("   ");
     EXPECT_EQ(PressOk(), "");
-    EXPECT_EQ(GetRuleText(m_account->m_szPassword), "");
+    EXPECT_EQ(CRecordText::Read(m_account->m_szPassword), "");
     Control("passwordEdit")->setText("  two words ");
     Press("okButton");
-    EXPECT_EQ(GetRuleText(m_account->m_szPassword), "two words");
+    EXPECT_EQ(CRecordText::Read(m_account->m_szPassword), "two words");
 }
 
 TEST_F(AccountDialogTest, ShorterTextsAreCopiedInPlaceButNoOldPasswordStaysBehind)
@@ -250,8 +250,8 @@ TEST_F(AccountDialogTest, LongTextsAreCutToTheirFieldsWithoutSplittingACharacter
     Control("titleEdit")->setText(QString(49, QChar(0x00FC)));
     Control("serverEdit")->setText(QString(300, 'h'));
     EXPECT_EQ(PressOk(), "");
-    EXPECT_EQ(GetRuleText(m_account->m_szTitle), QString(24, QChar(0x00FC)).toStdString());
-    EXPECT_EQ(GetRuleText(m_account->m_szServer), std::string(259, 'h'));
+    EXPECT_EQ(CRecordText::Read(m_account->m_szTitle), QString(24, QChar(0x00FC)).toStdString());
+    EXPECT_EQ(CRecordText::Read(m_account->m_szServer), std::string(259, 'h'));
 }
 
 TEST_F(AccountDialogTest, EnterDoesNotEndTheDialogButEscapeCancels)
@@ -266,7 +266,7 @@ TEST_F(AccountDialogTest, EnterDoesNotEndTheDialogButEscapeCancels)
     QApplication::sendEvent(Control("titleEdit"), &escape);
     EXPECT_FALSE(m_dialog->isVisible());
     EXPECT_EQ(m_dialog->result(), QDialog::Rejected);
-    EXPECT_EQ(GetRuleText(m_account->m_szTitle), "Office");
+    EXPECT_EQ(CRecordText::Read(m_account->m_szTitle), "Office");
 }
 
 TEST_F(AccountDialogTest, UseRulesSwitchesTheWholeFrame)
@@ -427,7 +427,7 @@ TEST_F(AccountDialogTest, AddAppendsANumberedRuleAndShowsIt)
     EXPECT_EQ(RowTexts(), (Texts{"Added"}));
     EXPECT_EQ(Rows()->item(0)->checkState(), Qt::Checked);
     ASSERT_EQ(m_rules.size(), 2u);
-    EXPECT_EQ(GetRuleText(m_rules[1]->m_szTitle), "Added");
+    EXPECT_EQ(CRecordText::Read(m_rules[1]->m_szTitle), "Added");
     EXPECT_EQ(m_rules[1]->m_nAccountId, kAccountId);
     EXPECT_EQ(m_rules[1]->m_nRuleId, 7u);
     EXPECT_EQ(m_account->m_nLastRuleId, 7u);
@@ -448,7 +448,7 @@ TEST_F(AccountDialogTest, AddCancelledAddsNothingButUsesUpARuleNumber)
     EXPECT_EQ(m_account->m_nLastRuleId, 1u);
     // The account's other fields stay as they were after Cancel.
     m_dialog->reject();
-    EXPECT_EQ(GetRuleText(m_account->m_szTitle), "Office");
+    EXPECT_EQ(CRecordText::Read(m_account->m_szTitle), "Office");
 }
 
 TEST_F(AccountDialogTest, EditWorksOnTheRuleInPlace)
@@ -467,7 +467,7 @@ TEST_F(AccountDialogTest, EditWorksOnTheRuleInPlace)
     }));
     Press("editRuleButton");
     EXPECT_EQ(caption, "Edit Rule");
-    EXPECT_EQ(GetRuleText(second.m_szTitle), "Second, renamed");
+    EXPECT_EQ(CRecordText::Read(second.m_szTitle), "Second, renamed");
     EXPECT_EQ(RowTexts(), (Texts{"First", "Second, renamed"}));
     EXPECT_EQ(m_rules.size(), 3u);
 }
@@ -485,7 +485,7 @@ TEST_F(AccountDialogTest, EditCancelledKeepsWhatALeftPageStored)
     }));
     Press("editRuleButton");
     EXPECT_TRUE(sheet.Ran());
-    EXPECT_EQ(GetRuleText(rule.m_szTitle), "After");
+    EXPECT_EQ(CRecordText::Read(rule.m_szTitle), "After");
 }
 
 TEST_F(AccountDialogTest, DoubleClickEditsAndNoRowUnderTheCaretDoesNothing)
@@ -566,7 +566,7 @@ TEST_F(AccountDialogTest, AddRuleForAMessageInGroupSelectionGivesBackTheCriteria
     EXPECT_FALSE(cancelled);
     EXPECT_TRUE(m_rules.empty());
     EXPECT_EQ(m_account->m_nLastRuleId, 1u);
-    EXPECT_EQ(GetRuleText(criteria.m_szTitle), "Group Select");
+    EXPECT_EQ(CRecordText::Read(criteria.m_szTitle), "Group Select");
     EXPECT_EQ(criteria.m_dwFromFlags, std::uint32_t{COND_ENABLED | COND_NORMAL});
     EXPECT_EQ(criteria.m_dwRuleFlags, std::uint32_t{RULE_ACTIVE});
     EXPECT_EQ(criteria.m_nSizeKB, 12);
@@ -610,9 +610,9 @@ TEST_F(AccountDialogTest, AddRuleForAMessageKeepsTheNewRule)
     EXPECT_FALSE(cancelled);
     ASSERT_EQ(m_rules.size(), 1u);
     const CMessageRule& rule = *m_rules[0];
-    EXPECT_EQ(GetRuleText(rule.m_szTitle), "Weekly offer");
-    EXPECT_EQ(GetRuleText(rule.m_szFrom), "Promo <deals@spam.example>");
-    EXPECT_EQ(GetRuleText(rule.m_szTo), "office@example.com");
+    EXPECT_EQ(CRecordText::Read(rule.m_szTitle), "Weekly offer");
+    EXPECT_EQ(CRecordText::Read(rule.m_szFrom), "Promo <deals@spam.example>");
+    EXPECT_EQ(CRecordText::Read(rule.m_szTo), "office@example.com");
     EXPECT_EQ(rule.m_nSizeKB, 3);
     EXPECT_EQ(rule.m_nDays, 0);
     EXPECT_EQ(rule.m_nAccountId, kAccountId);
@@ -896,7 +896,7 @@ TEST_F(AccountSecurityTest, AcceptingAnUnverifiedCertificateRecordsItsFingerprin
     EXPECT_EQ(ReadFile(GetCertificatePinPath(kAccountId)), std::string(kFingerprint) + "\r\n");
     // The acceptance is the user's record at once; the account's own
     // fields still wait for OK.
-    EXPECT_EQ(GetRuleText(m_account->m_szServer), "pop.example.com");
+    EXPECT_EQ(CRecordText::Read(m_account->m_szServer), "pop.example.com");
     EXPECT_EQ(m_account->GetSecurity(), EConnectionSecurity::None);
     m_dialog->reject();
     EXPECT_TRUE(PinExists());

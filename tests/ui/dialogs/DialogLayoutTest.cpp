@@ -2,7 +2,7 @@
 // off and no control lies over another (a group check box lies over its
 // frame's edge on purpose).
 
-#include "filter/MessageRule.h"
+#include "storage/MessageRule.h"
 #include "storage/Account.h"
 #include "tests/ui/dialogs/DialogTestSupport.h"
 #include "ui/AboutDlg.h"

@@ -2,7 +2,7 @@
 // data, as PNG files into the folder given as the only argument. Run under
 // a display (xvfb-run) to see the dialogs as a person would.
 
-#include "filter/MessageRule.h"
+#include "storage/MessageRule.h"
 #include "storage/Account.h"
 #include "storage/Folders.h"
 #include "filter/AddressLists.h"

@@ -1,6 +1,6 @@
 // The rule sheet and its three pages, on a rule record.
 
-#include "filter/MessageRule.h"
+#include "storage/MessageRule.h"
 #include "storage/Account.h"
 #include "tests/ui/dialogs/DialogTestSupport.h"
 #include "ui/PPageRules.h"
@@ -75,9 +75,9 @@ protected:
     std::unique_ptr<CPPageRules> m_sheet;
 };
 
-std::string Text(const char (&field)[50]) { return GetRuleText(field); }
-std::string Text(const char (&field)[100]) { return GetRuleText(field); }
-std::string Text(const char (&field)[200]) { return GetRuleText(field); }
+std::string Text(const char (&field)[50]) { return CRecordText::Read(field); }
+std::string Text(const char (&field)[100]) { return CRecordText::Read(field); }
+std::string Text(const char (&field)[200]) { return CRecordText::Read(field); }
 
 } // namespace
 

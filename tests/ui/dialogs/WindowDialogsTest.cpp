@@ -140,7 +140,7 @@ TEST_F(WindowDialogsTest, NewAccountIsStoredWithPort110AndInterval15)
     EXPECT_EQ(accounts[1]->m_nAccountId, 3u);
     EXPECT_EQ(accounts[1]->m_nPort, 110u);
     EXPECT_EQ(accounts[1]->m_nCheckMinutes, 15);
-    EXPECT_EQ(GetRuleText(accounts[1]->m_szTitle), "Home");
+    EXPECT_EQ(CRecordText::Read(accounts[1]->m_szTitle), "Home");
     EXPECT_EQ(ReadSettings().m_nNextAccountId, 4u);
     EXPECT_EQ(m_pWindow->CurrentAccount()->m_nAccountId, 3u);
     EXPECT_EQ(Find<QComboBox>("accountBox")->currentText(), "Home");
@@ -188,8 +188,8 @@ TEST_F(WindowDialogsTest, RulesMadeInTheAccountDialogReachTheRulesDatabaseOnOk)
     ASSERT_TRUE(dialog.Ran());
     const CRuleList rules = ReadRules();
     ASSERT_EQ(rules.size(), 1u);
-    EXPECT_EQ(GetRuleText(rules[0]->m_szTitle), "Lottery");
-    EXPECT_EQ(GetRuleText(rules[0]->m_szSubject), "lottery");
+    EXPECT_EQ(CRecordText::Read(rules[0]->m_szTitle), "Lottery");
+    EXPECT_EQ(CRecordText::Read(rules[0]->m_szSubject), "lottery");
     EXPECT_EQ(rules[0]->m_dwSubjectFlags, std::uint32_t{COND_ENABLED | COND_NORMAL});
     EXPECT_EQ(rules[0]->m_nAccountId, 2u);
     EXPECT_EQ(rules[0]->m_nRuleId, 11u);
@@ -239,7 +239,7 @@ TEST_F(WindowDialogsTest, RuleChangesWaitForTheNextSaveAfterCancel)
     ASSERT_TRUE(third.Ran());
     saved = ReadRules();
     ASSERT_EQ(saved.size(), 1u);
-    EXPECT_EQ(GetRuleText(saved[0]->m_szTitle), "One");
+    EXPECT_EQ(CRecordText::Read(saved[0]->m_szTitle), "One");
     EXPECT_EQ(saved[0]->m_dwRuleFlags & RULE_ACTIVE, 0u);
 }
 
@@ -256,7 +256,7 @@ TEST_F(WindowDialogsTest, EditedAccountIsSavedAndShown)
     ASSERT_TRUE(dialog.Ran());
     const CAccountList accounts = ReadAccounts();
     ASSERT_EQ(accounts.size(), 1u);
-    EXPECT_EQ(GetRuleText(accounts[0]->m_szTitle), "Work");
+    EXPECT_EQ(CRecordText::Read(accounts[0]->m_szTitle), "Work");
     EXPECT_EQ(accounts[0]->m_nPort, 995u);
     EXPECT_EQ(Find<QComboBox>("accountBox")->currentText(), "Work");
 }
@@ -388,9 +388,9 @@ TEST_F(WindowDialogsTest, AddMessageRuleProposesTheRowAndSavesTheRules)
     ASSERT_TRUE(sheet.Ran());
     const CRuleList rules = ReadRules();
     ASSERT_EQ(rules.size(), 1u);
-    EXPECT_EQ(GetRuleText(rules[0]->m_szTitle), "Weekly offer");
-    EXPECT_EQ(GetRuleText(rules[0]->m_szFrom), "Promo <deals@spam.example>");
-    EXPECT_EQ(GetRuleText(rules[0]->m_szSubject), "Weekly offer");
+    EXPECT_EQ(CRecordText::Read(rules[0]->m_szTitle), "Weekly offer");
+    EXPECT_EQ(CRecordText::Read(rules[0]->m_szFrom), "Promo <deals@spam.example>");
+    EXPECT_EQ(CRecordText::Read(rules[0]->m_szSubject), "Weekly offer");
     EXPECT_EQ(rules[0]->m_dwFromFlags, std::uint32_t{COND_ENABLED | COND_NORMAL});
     EXPECT_EQ(rules[0]->m_nSizeKB, 12);
     EXPECT_EQ(rules[0]->m_nDays, 0);

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <algorithm>
+#include "storage/RecordText.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
-#include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -53,7 +52,8 @@ const char* GetOperatorLabel(int op, bool dateCondition = false);
 enum class ERuleCondition { none, from, to, subject, body, size, date };
 
 // One deletion rule of one account: a fixed 612-byte record, which is also
-// its form in the rules database. Texts are zero-terminated in their arrays.
+// its form in the rules database. Texts are zero-terminated in their arrays,
+// read and stored with CRecordText.
 struct CMessageRule
 {
     std::uint32_t m_nAccountId;
@@ -106,25 +106,6 @@ struct CMessageRule
 
 // All rules of all accounts, in the order they are tried.
 using CRuleList = std::vector<std::unique_ptr<CMessageRule>>;
-
-// Stores text in a record's text field, cut to the field's size less one
-// and zero-terminated; the rest of the field is zeroed.
-template <std::size_t N>
-void SetRuleText(char (&field)[N], std::string_view text)
-{
-    const std::size_t length = std::min(text.size(), N - 1);
-    std::memcpy(field, text.data(), length);
-    std::memset(field + length, 0, N - length);
-}
-
-// The text of a record's text field, up to its terminator; the whole field
-// when a damaged record has none.
-template <std::size_t N>
-std::string GetRuleText(const char (&field)[N])
-{
-    const auto* end = static_cast<const char*>(std::memchr(field, '\0', N));
-    return std::string(field, end == nullptr ? field + N : end);
-}
 
 static_assert(std::is_trivially_copyable_v<CMessageRule> && std::is_standard_layout_v<CMessageRule>);
 // Every byte belongs to a field: a rule copied as a whole is copied byte for byte.

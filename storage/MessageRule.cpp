@@ -1,6 +1,8 @@
-#include "filter/MessageRule.h"
+#include "storage/MessageRule.h"
 
 #include "storage/Account.h"
+
+#include <cstring>
 
 MatchMode GetMatchMode(std::uint32_t flags)
 {
@@ -72,9 +74,9 @@ std::unique_ptr<CMessageRule> CMessageRule::CreateNew(CAccount& account)
 std::unique_ptr<CMessageRule> CMessageRule::CreateFromTemplate(CAccount& account, const CMessageRule& templ)
 {
     auto rule = CreateNew(account);
-    SetRuleText(rule->m_szFrom, GetRuleText(templ.m_szFrom));
-    SetRuleText(rule->m_szTo, GetRuleText(templ.m_szTo));
-    SetRuleText(rule->m_szSubject, GetRuleText(templ.m_szSubject));
+    CRecordText::StoreZeroFilled(rule->m_szFrom, CRecordText::Read(templ.m_szFrom));
+    CRecordText::StoreZeroFilled(rule->m_szTo, CRecordText::Read(templ.m_szTo));
+    CRecordText::StoreZeroFilled(rule->m_szSubject, CRecordText::Read(templ.m_szSubject));
     rule->m_nSizeKB = templ.m_nSizeKB;
     rule->m_nDays = templ.m_nDays;
     return rule;
@@ -95,22 +97,22 @@ void CMessageRule::EnableCondition(ERuleCondition condition, std::uint8_t op, st
     case ERuleCondition::from:
         m_nFromOp = op;
         m_dwFromFlags = flags;
-        SetRuleText(m_szFrom, value);
+        CRecordText::StoreZeroFilled(m_szFrom, value);
         break;
     case ERuleCondition::to:
         m_nToOp = op;
         m_dwToFlags = flags;
-        SetRuleText(m_szTo, value);
+        CRecordText::StoreZeroFilled(m_szTo, value);
         break;
     case ERuleCondition::subject:
         m_nSubjectOp = op;
         m_dwSubjectFlags = flags;
-        SetRuleText(m_szSubject, value);
+        CRecordText::StoreZeroFilled(m_szSubject, value);
         break;
     case ERuleCondition::body:
         m_nBodyOp = op;
         m_dwBodyFlags = flags;
-        SetRuleText(m_szBody, value);
+        CRecordText::StoreZeroFilled(m_szBody, value);
         break;
     case ERuleCondition::size:
         m_nSizeOp = op;
