@@ -6,7 +6,10 @@
 #include <vector>
 
 // A message list kept in memory, top row first; its texts are the decoded
-// From, Subject and To, as a reader sees them.
+// From, Subject and To, as a reader sees them. It is the list of the
+// headless checks (zolvane-check), which show no rows but need a list that a
+// check fills, so that a complete fill can be told from one cut short by a
+// cancel; the desktop program fills its window's list control instead.
 class CMemoryMessageList : public CMessageList
 {
 public:
