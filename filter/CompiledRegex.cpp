@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <locale>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -390,6 +391,83 @@ bool IsSkip(const program::re_syntax_base& state)
            static_cast<const program::re_commit&>(state).action == program::commit_skip;
 }
 
+// Whether a state reads a character of the text.
+bool ReadsACharacter(const program::re_syntax_base& state)
+{
+    switch (state.type) {
+    case program::syntax_element_literal:
+    case program::syntax_element_set:
+    case program::syntax_element_long_set:
+    case program::syntax_element_wild:
+    case program::syntax_element_combining:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether the match may go on at a state's alternative target (alt) as
+// well as at the state after it: a branch, a jump, a call of a group, and a
+// repeat that may be left out.
+bool MayTakeItsAlternative(const program::re_syntax_base& state)
+{
+    switch (state.type) {
+    case program::syntax_element_alt:
+    case program::syntax_element_jump:
+    case program::syntax_element_recurse:
+        return true;
+    case program::syntax_element_rep:
+    case program::syntax_element_dot_rep:
+    case program::syntax_element_char_rep:
+    case program::syntax_element_short_set_rep:
+    case program::syntax_element_long_set_rep:
+        return static_cast<const program::re_repeat&>(state).min == 0;
+    default:
+        return false;
+    }
+}
+
+// The state that closes the group start opens.
+const program::re_syntax_base* GroupEnd(const program::re_syntax_base* start)
+{
+    int depth = 0;
+    for (const program::re_syntax_base* state = start; state != nullptr; state = state->next.p) {
+        if (state->type == program::syntax_element_startmark)
+            ++depth;
+        else if (state->type == program::syntax_element_endmark && --depth == 0)
+            return state;
+    }
+    return nullptr;
+}
+
+// Whether a call of a group ("(?R)", "(?1)", "(?&name)") may be reached
+// from the start of the group it calls before a character is read: Boost
+// 1.74 then calls again and again at the same place until its stack runs
+// out, seconds for each search of even an empty text. Errs on the side of
+// yes where the paths are hard to tell (the rest after another call).
+bool CallsItselfInPlace(const program::re_syntax_base* call)
+{
+    const program::re_syntax_base* start = static_cast<const program::re_jump*>(call)->alt.p;
+    const program::re_syntax_base* end = GroupEnd(start);
+    std::vector<const program::re_syntax_base*> pending{start};
+    std::unordered_set<const program::re_syntax_base*> seen;
+    while (!pending.empty()) {
+        const program::re_syntax_base* state = pending.back();
+        pending.pop_back();
+        if (state == nullptr || state == end || !seen.insert(state).second)
+            continue;
+        if (state == call)
+            return true;
+        if (ReadsACharacter(*state) || state->type == program::syntax_element_accept ||
+            state->type == program::syntax_element_match || state->type == program::syntax_element_fail)
+            continue;
+        pending.push_back(state->next.p);
+        if (MayTakeItsAlternative(*state))
+            pending.push_back(static_cast<const program::re_jump*>(state)->alt.p);
+    }
+    return false;
+}
+
 // SearchMayNotEnd over the program Boost compiled for bytes or for
 // characters.
 template <class Regex>
@@ -400,6 +478,8 @@ bool ProgramMayNotEnd(const Regex& regex)
     int sealedDepth = 0;
     for (const program::re_syntax_base* state = regex.get_first_state(); state != nullptr; state = state->next.p) {
         if (state->type == program::syntax_element_accept && sealedDepth > 0)
+            return true;
+        if (state->type == program::syntax_element_recurse && CallsItselfInPlace(state))
             return true;
         skip = skip || IsSkip(*state);
         if (IsSealedGroupEdge(*state, program::syntax_element_startmark)) {
@@ -460,7 +540,8 @@ CCompiledRegex CompileRegex(const std::string& expression, bool ignoreCase)
         regex.assign(compiled.m_text, PerlOptions(ignoreCase));
         if (SearchMayNotEnd(regex) || CharacterSearchMayNotEnd(compiled.m_text, ignoreCase)) {
             compiled.m_error = "(*SKIP) with, or (*ACCEPT) inside, a look-around, an atomic group or a possessive "
-                               "repeat, which Boost.Regex may search for ever";
+                               "repeat, or a group that calls itself before reading a character, which Boost.Regex "
+                               "may search for ever or until its stack runs out";
             return compiled;
         }
         compiled.m_regex = std::move(regex);

@@ -414,16 +414,19 @@ TEST(PatternDefuseCharacters, CommentOnlyTheCharactersReadingSeesIsRefused)
 // ---------------------------------------------------------------------------
 // Backtracking verbs. Boost 1.74 searches for ever with some expressions
 // that hold (*SKIP) together with a look-around, an atomic group or a
-// possessive repeat, or (*ACCEPT) inside one of those (each row below spins
-// in a bare Boost search of its text). Every such expression is refused as
-// not compiling: at once it holds under no operator, and the tester does
-// not find it.
+// possessive repeat, or (*ACCEPT) inside one of those (each such row below
+// spins in a bare Boost search of its text), and calls a group again and
+// again at the same place when the group may call itself before reading a
+// character, until its stack runs out (seconds for one search of a short
+// text, where it does not see the loop itself). Every such expression is
+// refused as not compiling: at once it holds under no operator, and the
+// tester does not find it.
 
 struct VerbCase
 {
     const char* name;
     std::string expression;
-    std::string text; // one Boost alone searches for ever
+    std::string text; // one Boost alone searches for ever, or for seconds
 };
 
 std::ostream& operator<<(std::ostream& os, const VerbCase& c)
@@ -474,7 +477,14 @@ INSTANTIATE_TEST_SUITE_P(
                       VerbCase{"LineEndOnlyForCharacters", "(?x)\xC3\xA9#\xE2\x80\xA8|(?!(*SKIP))x", "abx"},
                       VerbCase{"NoBreakSpaceOnlyForCharacters", "(?x)\xC2\xA0(?:(*ACCEPT)?\xC2\xA0+){2}",
                                "\xC3\xA9"},
-                      VerbCase{"SeparatorOnlyForCharacters", "(?x)\x1C(?:(*ACCEPT)?\x1C+){2}", "\xC3\xA9"}),
+                      VerbCase{"SeparatorOnlyForCharacters", "(?x)\x1C(?:(*ACCEPT)?\x1C+){2}", "\xC3\xA9"},
+                      // Calls of a group from within itself before a character
+                      // is read (the first two found by fuzzing).
+                      VerbCase{"WholeCalledAfterAnOptionalCharacter", "\\D?(?R)*?R", std::string("\\\0D?", 4)},
+                      VerbCase{"WholeCalledAfterAnOptionalAccept", " ?(*ACCEPT)?(?0)?(SSSSSSSSSSSSSSSS70)", ""},
+                      VerbCase{"GroupCalledAfterAnEmptyRepeat", "(x*(?1))?y", "xxy"},
+                      VerbCase{"WholeCalledInALookAhead", "(?=(?R))a", "a"},
+                      VerbCase{"WholeCalledThroughAnotherGroup", "(a|(?2))(b?(?R))", "ab"}),
     RowName<VerbCase>);
 
 // (*SKIP) without a look-around, an atomic group or a possessive repeat,
@@ -526,5 +536,11 @@ INSTANTIATE_TEST_SUITE_P(
                       KeptVerbCase{"AtomicGroup", "(?>a+)b", "aab", true},
                       KeptVerbCase{"PossessiveRepeat", "a++b", "aab", true},
                       KeptVerbCase{"VerbInBracketsIsText", "[(*SKIP)]+(?!a)", "S", true},
-                      KeptVerbCase{"VerbInAQuoteIsText", "\\Q(*SKIP)\\E(?!a)", "(*SKIP)", true}),
+                      KeptVerbCase{"VerbInAQuoteIsText", "\\Q(*SKIP)\\E(?!a)", "(*SKIP)", true},
+                      // Calls of a group that read a character first, or of
+                      // a group they are not part of.
+                      KeptVerbCase{"WholeCalledAfterACharacter", "a(?R)?bc", "aabcbc", true},
+                      KeptVerbCase{"BalancedParentheses", "\\((?:[^()]|(?R))*\\)", "x(a(b)c", true},
+                      KeptVerbCase{"OtherGroupCalled", "(ab)(?1)cd", "ababcd", true},
+                      KeptVerbCase{"GroupCalledAfterARepeatOfOne", "(x+(?1)?)y", "xxy", true}),
     RowName<KeptVerbCase>);
