@@ -20,8 +20,11 @@
 // Boost 1.74 also searches for ever with some expressions that hold the
 // backtracking verb (*SKIP) together with a look-around, an atomic group or
 // a possessive repeat ("(?!(*SKIP))x", "(*SKIP)(?!a)" in "aab"), or
-// (*ACCEPT) inside one ("(?>(*ACCEPT))+", "(?:(?(?!(*ACCEPT))a))+" in "ab"):
-// such expressions are refused as not compiling, whether the program Boost
+// (*ACCEPT) inside one ("(?>(*ACCEPT))+", "(?:(?(?!(*ACCEPT))a))+" in "ab"),
+// and for seconds with a group that may call itself before reading a
+// character ("\D?(?R)*?R", "(x*(?1))?y"), which it calls again and again at
+// the same place until its stack runs out: such expressions are refused as
+// not compiling, whether the program Boost
 // compiles for searching bytes holds them or the one it compiles from the
 // same text for searching characters (boost::u32regex, which reads
 // extended mode otherwise: ICU's white space, "#" comments that end at
@@ -41,8 +44,9 @@ CCompiledRegex CompileRegex(const std::string& expression, bool ignoreCase);
 
 // Whether Boost 1.74 might never finish searching with regex, read from the
 // program Boost compiled: (*SKIP) together with a look-around (a condition
-// too), an atomic group or a possessive repeat anywhere in it, or (*ACCEPT)
-// inside one of those. (*COMMIT), (*PRUNE), (*THEN) and (*FAIL) only cut
+// too), an atomic group or a possessive repeat anywhere in it, (*ACCEPT)
+// inside one of those, or a call of a group that may come before the group
+// has read a character. (*COMMIT), (*PRUNE), (*THEN) and (*FAIL) only cut
 // backtracking short and are left alone.
 bool SearchMayNotEnd(const boost::regex& regex);
 

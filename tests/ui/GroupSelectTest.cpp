@@ -116,10 +116,12 @@ TEST_F(GroupSelectTest, ACommentAfterAPossessiveRepeatSelectsAtOnce)
 
 // An expression Boost searches for ever ((*SKIP) with, or (*ACCEPT) inside,
 // a look-around, an atomic group or a possessive repeat) once froze the
-// window; it does not compile, so it meets no message, at once.
+// window, and one with a group that calls itself before reading a character
+// took seconds a message; it does not compile, so it meets no message, at
+// once.
 TEST_F(GroupSelectTest, AnExpressionSearchedForEverSelectsNothingAtOnce)
 {
-    for (const char* expression : {"(?<!(*SKIP))", "(?>(*ACCEPT))+"}) {
+    for (const char* expression : {"(?<!(*SKIP))", "(?>(*ACCEPT))+", " ?(*ACCEPT)?(?0)?(SSSSSSSSSSSSSSSS70)"}) {
         m_edit = [expression](CMessageRule& rule) {
             rule.m_dwRuleFlags = RULE_ACTIVE;
             rule.m_dwFromFlags = COND_ENABLED | COND_REGEX;

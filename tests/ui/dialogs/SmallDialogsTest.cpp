@@ -93,6 +93,10 @@ TEST_F(RegexTesterTest, ExpressionsSearchedForEverAreNotFoundAtOnce)
     EXPECT_EQ(Answer("ab", "(?:(?(?!(*ACCEPT))a))+"), "Regular Expression NOT found");
     EXPECT_EQ(Answer("Grüße", "(?<!(*SKIP))"), "Regular Expression NOT found");
     EXPECT_EQ(Answer("xab", "a(*SKIP)b"), "Regular Expression Found");
+    // A group that calls itself before reading a character took seconds.
+    EXPECT_EQ(Answer("ab", " ?(*ACCEPT)?(?0)?(SSSSSSSSSSSSSSSS70)"), "Regular Expression NOT found");
+    EXPECT_EQ(Answer("ab", "\\D?(?R)*?R"), "Regular Expression NOT found");
+    EXPECT_EQ(Answer("x(a(b)c", "\\((?:[^()]|(?R))*\\)"), "Regular Expression Found");
 }
 
 // The phrase's characters are searched with the expression as ICU reads
