@@ -1,4 +1,5 @@
 #include "filter/CompiledRegex.h"
+#include "filter/UnicodeRegex.h"
 
 #include <boost/regex/icu.hpp>
 
@@ -506,11 +507,15 @@ bool SearchMayNotEnd(const boost::regex& regex)
 
 bool CharacterSearchMayNotEnd(const std::string& text, bool ignoreCase)
 {
+    // Not UTF-8, or ICU's reading does not compile: no search of characters
+    // is made with it.
+    const std::optional<std::vector<std::int32_t>> characters = CUnicodeRegex::ExpressionCharacters(text);
+    if (!characters)
+        return false;
+    const UChar32* const first = characters->data();
     try {
-        return ProgramMayNotEnd(boost::make_u32regex(text, PerlOptions(ignoreCase)));
+        return ProgramMayNotEnd(boost::make_u32regex(first, first + characters->size() - 1, PerlOptions(ignoreCase)));
     } catch (const std::exception&) {
-        // Not UTF-8, or ICU's reading does not compile: no search of
-        // characters is made with it.
         return false;
     }
 }

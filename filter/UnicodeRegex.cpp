@@ -33,13 +33,28 @@ CUnicodeRegex::CUnicodeRegex(const std::string& text, bool ignoreCase)
 {
     const boost::regex_constants::syntax_option_type options =
         ignoreCase ? boost::regex::perl | boost::regex::icase : boost::regex::perl;
+    const std::optional<std::vector<std::int32_t>> characters = ExpressionCharacters(text);
+    if (!characters)
+        return;
+    const UChar32* const first = characters->data();
+    try {
+        m_regex = std::make_shared<const CCompiled>(first, first + characters->size() - 1, options);
+    } catch (const std::exception&) {
+        // Boost rejects the expression.
+    }
+}
+
+std::optional<std::vector<std::int32_t>> CUnicodeRegex::ExpressionCharacters(const std::string& text)
+{
     const char* const begin = text.data();
     const char* const end = begin + text.size();
     try {
-        m_regex = std::make_shared<const CCompiled>(CCharacters(begin, begin, end), CCharacters(end, begin, end),
-                                                    options);
+        std::vector<std::int32_t> characters(CCharacters(begin, begin, end), CCharacters(end, begin, end));
+        characters.push_back(0);
+        return characters;
     } catch (const std::exception&) {
-        // Boost rejects the expression, or its text is not UTF-8.
+        // Not UTF-8.
+        return std::nullopt;
     }
 }
 

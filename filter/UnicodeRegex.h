@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // An expression searched with Unicode semantics on UTF-8 text (the decoded
 // texts of a message): Boost.Regex over the text's characters, with ICU's
@@ -32,6 +33,13 @@ public:
     // copy as characters: over as long a text a search gives up after about
     // as many steps either way.
     std::optional<bool> Search(std::string_view utf8) const;
+
+    // The characters of an expression's UTF-8 text, to be compiled from the
+    // first to the one before the last: the last is a 0 that is not part of
+    // it. Boost 1.74's parser reads a character past the end of some
+    // expressions ("(?3" at the end), which must not leave the buffer. None
+    // for ill-formed UTF-8.
+    static std::optional<std::vector<std::int32_t>> ExpressionCharacters(const std::string& text);
 
 private:
     class CCompiled;

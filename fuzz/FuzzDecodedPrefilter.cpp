@@ -128,7 +128,12 @@ void CheckAgainstU32Regex(const CCompiledRegex& compiled, bool ignoreCase, std::
     if (!ours)
         return;
     try {
-        const boost::u32regex regex = boost::make_u32regex(compiled.m_text, boost::regex::perl);
+        const std::optional<std::vector<std::int32_t>> characters =
+            CUnicodeRegex::ExpressionCharacters(compiled.m_text);
+        if (!characters)
+            return;
+        const UChar32* const first = characters->data();
+        const boost::u32regex regex = boost::make_u32regex(first, first + characters->size() - 1, boost::regex::perl);
         Require(boost::u32regex_search(text.begin(), text.end(), regex) == *ours, "differs from u32regex_search",
                 condition, text);
     } catch (const std::exception&) {

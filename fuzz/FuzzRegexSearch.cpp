@@ -17,6 +17,7 @@
 // to the first NUL, then the text.
 
 #include "filter/CompiledRegex.h"
+#include "filter/UnicodeRegex.h"
 
 #include <boost/regex.hpp>
 #include <boost/regex/icu.hpp>
@@ -74,7 +75,12 @@ std::optional<std::vector<UChar32>> Characters(const std::string& text)
 std::optional<boost::u32regex> CompileCharacters(const std::string& text, bool ignoreCase)
 {
     try {
-        return boost::make_u32regex(text, ignoreCase ? boost::regex::perl | boost::regex::icase : boost::regex::perl);
+        const std::optional<std::vector<std::int32_t>> characters = CUnicodeRegex::ExpressionCharacters(text);
+        if (!characters)
+            return std::nullopt;
+        const UChar32* const first = characters->data();
+        return boost::make_u32regex(first, first + characters->size() - 1,
+                                    ignoreCase ? boost::regex::perl | boost::regex::icase : boost::regex::perl);
     } catch (const std::exception&) {
         return std::nullopt;
     }

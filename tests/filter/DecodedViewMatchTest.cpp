@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -381,5 +382,25 @@ TEST(DecodedViewLongText, SearchedInPlaceWithUnicodeSemantics)
     for (const Row& row : rows) {
         EXPECT_EQ(MatchTextViews(filler, decoded, OP_CONTAINS, row.flags, row.value), row.found) << row.value;
         EXPECT_EQ(MatchTextViews(filler, decoded, OP_NOTCONTAINS, row.flags, row.value), !row.found) << row.value;
+    }
+}
+
+// Boost 1.74's parser reads one character past the end of an expression
+// that ends in "(?3". ICU's reading of extended mode can leave such an end
+// where the bytes read a comment (a "#" comment ends at U+2028 only for
+// ICU): the expression is read as characters from a buffer that holds a 0
+// past its end, which the sanitizers' run of these tests checks.
+TEST(DecodedViewExpressionEnd, AGroupCallCutShortAtTheEndIsReadWithinTheBuffer)
+{
+    const std::string expression = "(?x)#\xE2\x80\xA8(?3";
+    const std::optional<std::vector<std::int32_t>> characters = CUnicodeRegex::ExpressionCharacters(expression);
+    ASSERT_TRUE(characters.has_value());
+    EXPECT_EQ(*characters, (std::vector<std::int32_t>{'(', '?', 'x', ')', '#', 0x2028, '(', '?', '3', 0}));
+    EXPECT_FALSE(CUnicodeRegex::ExpressionCharacters("\xC3(").has_value());
+    for (const bool ignoreCase : {false, true}) {
+        EXPECT_FALSE(CUnicodeRegex(expression, ignoreCase).IsCompiled());
+        const CCompiledRegex compiled = CompileRegex(expression, ignoreCase);
+        EXPECT_TRUE(compiled.m_regex.has_value()) << compiled.m_error;
+        EXPECT_FALSE(CharacterSearchMayNotEnd(compiled.m_text, ignoreCase));
     }
 }
