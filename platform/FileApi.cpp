@@ -14,20 +14,6 @@ std::string Describe(const std::string& what, const std::string& path)
     return what + " " + path + ": " + std::strerror(errno);
 }
 
-bool WriteAll(int fd, const std::string& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        done += static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 void SyncFolder(const std::string& path)
 {
     const std::string folder = std::filesystem::path(path).parent_path().string();
@@ -50,7 +36,7 @@ CFileApi::Replaced CFileApi::ReplaceFile(const std::string& path, const std::str
         error = Describe("Cannot create a file beside", path);
         return Replaced::cannotCreate;
     }
-    const bool written = fchmod(fd, ownerOnly ? 0600 : 0644) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
+    const bool written = fchmod(fd, ownerOnly ? 0600 : 0644) == 0 && CFileApi::WriteAll(fd, bytes) && fsync(fd) == 0;
     if (!written)
         error = Describe("Cannot write", temporary);
     if (close(fd) != 0 && written)
@@ -81,4 +67,18 @@ bool CFileApi::RenameNoReplace(const std::string& from, const std::string& to)
     if (std::filesystem::exists(to, ignored))
         return false;
     return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool CFileApi::WriteAll(int fd, const std::string& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        done += static_cast<std::size_t>(written);
+    }
+    return true;
 }

@@ -18,4 +18,7 @@ public:
     // Renames from to to unless to exists already; false when it exists or
     // the rename fails.
     static bool RenameNoReplace(const std::string& from, const std::string& to);
+    // Writes all bytes to the open file fd, again after an interrupted
+    // write; false when a write fails.
+    static bool WriteAll(int fd, const std::string& bytes);
 };

@@ -1,5 +1,6 @@
 #include "storage/FirstStart.h"
 
+#include "platform/FileApi.h"
 #include "storage/Databases.h"
 #include "storage/Folders.h"
 #include "storage/SettingsRecord.h"
@@ -50,20 +51,6 @@ bool MakeFolders(const std::string& folder, std::string& error)
     return true;
 }
 
-bool WriteAll(int fd, const std::string& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        done += static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 // Creates a new file with exactly this mode and content; an existing file
 // is left alone and fails.
 bool WriteNewFile(const std::string& path, const std::string& bytes, mode_t mode, std::string& error)
@@ -73,7 +60,7 @@ bool WriteNewFile(const std::string& path, const std::string& bytes, mode_t mode
         error = Describe("Cannot create", path);
         return false;
     }
-    const bool written = fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
+    const bool written = fchmod(fd, mode) == 0 && CFileApi::WriteAll(fd, bytes) && fsync(fd) == 0;
     if (!written)
         error = Describe("Cannot write", path);
     if (close(fd) != 0 && written) {
