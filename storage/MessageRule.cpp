@@ -92,39 +92,32 @@ bool CMessageRule::TakesPart() const
 void CMessageRule::EnableCondition(ERuleCondition condition, std::uint8_t op, std::uint32_t flags,
                                    std::string_view value, std::int32_t number)
 {
-    flags |= COND_ENABLED;
+    const auto enable = [op, flags](std::uint8_t& fieldOp, std::uint32_t& fieldFlags) {
+        fieldOp = op;
+        fieldFlags = flags | COND_ENABLED;
+    };
     switch (condition) {
     case ERuleCondition::from:
-        m_nFromOp = op;
-        m_dwFromFlags = flags;
-        CRecordText::StoreZeroFilled(m_szFrom, value);
-        break;
+        enable(m_nFromOp, m_dwFromFlags);
+        return CRecordText::StoreZeroFilled(m_szFrom, value);
     case ERuleCondition::to:
-        m_nToOp = op;
-        m_dwToFlags = flags;
-        CRecordText::StoreZeroFilled(m_szTo, value);
-        break;
+        enable(m_nToOp, m_dwToFlags);
+        return CRecordText::StoreZeroFilled(m_szTo, value);
     case ERuleCondition::subject:
-        m_nSubjectOp = op;
-        m_dwSubjectFlags = flags;
-        CRecordText::StoreZeroFilled(m_szSubject, value);
-        break;
+        enable(m_nSubjectOp, m_dwSubjectFlags);
+        return CRecordText::StoreZeroFilled(m_szSubject, value);
     case ERuleCondition::body:
-        m_nBodyOp = op;
-        m_dwBodyFlags = flags;
-        CRecordText::StoreZeroFilled(m_szBody, value);
-        break;
+        enable(m_nBodyOp, m_dwBodyFlags);
+        return CRecordText::StoreZeroFilled(m_szBody, value);
     case ERuleCondition::size:
-        m_nSizeOp = op;
-        m_dwSizeFlags = flags;
+        enable(m_nSizeOp, m_dwSizeFlags);
         m_nSizeKB = number;
-        break;
+        return;
     case ERuleCondition::date:
-        m_nDateOp = op;
-        m_dwDateFlags = flags;
+        enable(m_nDateOp, m_dwDateFlags);
         m_nDays = number;
-        break;
+        return;
     case ERuleCondition::none:
-        break;
+        return;
     }
 }
