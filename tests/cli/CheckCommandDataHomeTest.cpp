@@ -5,19 +5,18 @@
 #include "storage/Databases.h"
 #include "storage/Folders.h"
 #include "storage/RecordFile.h"
+#include "tests/support/FileFacts.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,20 +31,6 @@ struct Outcome
     std::string out;
     std::string err;
 };
-
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-unsigned ModeOf(const std::string& path)
-{
-    struct stat status{};
-    if (lstat(path.c_str(), &status) != 0)
-        return 0;
-    return status.st_mode & 07777;
-}
 
 class CheckCommandDataHome : public ::testing::Test
 {
@@ -103,8 +88,8 @@ protected:
         int status = 0;
         if (spawned == 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
             outcome.status = WEXITSTATUS(status);
-        outcome.out = ReadBytes(m_root + "/stdout");
-        outcome.err = ReadBytes(m_root + "/stderr");
+        outcome.out = CFileFacts::ReadBytes(m_root + "/stdout");
+        outcome.err = CFileFacts::ReadBytes(m_root + "/stderr");
         return outcome;
     }
 
@@ -127,13 +112,13 @@ TEST_F(CheckCommandDataHome, TheFirstRunLaysOutTheUsersDataFolderAndFindsNoAccou
     EXPECT_EQ(first.status, 0) << first.err;
     EXPECT_EQ(first.err, "");
     const std::string home = m_root + "/xdg/zolvane";
-    EXPECT_EQ(ReadBytes(home + "/Data/00000000.dbo"), std::string(144, '\0'));
+    EXPECT_EQ(CFileFacts::ReadBytes(home + "/Data/00000000.dbo"), std::string(144, '\0'));
     EXPECT_TRUE(std::filesystem::is_regular_file(home + "/Data/00000000.dbs"));
     EXPECT_EQ(std::filesystem::file_size(home + "/Data/00000000.dbs"), 0u);
-    EXPECT_EQ(ModeOf(home + "/Data/00000000.dbs"), 0600u);
+    EXPECT_EQ(CFileFacts::ModeOf(home + "/Data/00000000.dbs"), 0600u);
     EXPECT_TRUE(std::filesystem::is_regular_file(home + "/Data/00000000.dbr"));
-    EXPECT_EQ(ModeOf(home), 0700u);
-    EXPECT_EQ(ModeOf(home + "/Data"), 0700u);
+    EXPECT_EQ(CFileFacts::ModeOf(home), 0700u);
+    EXPECT_EQ(CFileFacts::ModeOf(home + "/Data"), 0700u);
     // The check's log went there too, and nothing was put beside the program.
     EXPECT_TRUE(std::filesystem::exists(home + "/Logs/00000000.log"));
     EXPECT_FALSE(std::filesystem::exists(m_root + "/bin/Data"));
@@ -165,7 +150,7 @@ TEST_F(CheckCommandDataHome, WithoutXdgDataHomeTheFolderIsInTheHomeFolder)
     const Outcome outcome = Run();
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_TRUE(std::filesystem::exists(m_root + "/home/.local/share/zolvane/Data/00000000.dbo"));
-    EXPECT_EQ(ModeOf(m_root + "/home/.local"), 0700u);
+    EXPECT_EQ(CFileFacts::ModeOf(m_root + "/home/.local"), 0700u);
     EXPECT_FALSE(std::filesystem::exists(m_root + "/xdg"));
 }
 

@@ -1,6 +1,7 @@
 #include "tests/dovecot/CheckCommandHome.h"
 
 #include "storage/Folders.h"
+#include "tests/support/FileFacts.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -11,7 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 extern char** environ;
 
@@ -85,6 +85,5 @@ CCheckCommandHome::Outcome CCheckCommandHome::Run(const std::vector<std::string>
 
 std::string CCheckCommandHome::Read(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return CFileFacts::ReadBytes(path);
 }

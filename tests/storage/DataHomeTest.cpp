@@ -4,34 +4,19 @@
 #include "storage/FirstStart.h"
 #include "storage/Folders.h"
 #include "storage/RecordFile.h"
+#include "tests/support/FileFacts.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <pwd.h>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-unsigned ModeOf(const std::string& path)
-{
-    struct stat status{};
-    if (lstat(path.c_str(), &status) != 0)
-        return 0;
-    return status.st_mode & 07777;
-}
 
 // Sets or unsets an environment variable for the life of the object.
 class ScopedVariable
@@ -201,22 +186,22 @@ TEST_F(DataHomeTest, TheFirstStartLaysOutTheFoldersAndTheThreeEmptyDatabases)
     std::string error;
     ASSERT_TRUE(LayOutDataHome(home, error)) << error;
 
-    EXPECT_EQ(ReadBytes(home + "/Data/00000000.dbo"), ReadBytes(ZOLVANE_SETTINGS_SEED));
-    EXPECT_EQ(ReadBytes(home + "/Data/00000000.dbo").size(), 144u);
-    EXPECT_EQ(EmptySettingsBytes(), ReadBytes(ZOLVANE_SETTINGS_SEED));
+    EXPECT_EQ(CFileFacts::ReadBytes(home + "/Data/00000000.dbo"), CFileFacts::ReadBytes(ZOLVANE_SETTINGS_SEED));
+    EXPECT_EQ(CFileFacts::ReadBytes(home + "/Data/00000000.dbo").size(), 144u);
+    EXPECT_EQ(EmptySettingsBytes(), CFileFacts::ReadBytes(ZOLVANE_SETTINGS_SEED));
     EXPECT_TRUE(std::filesystem::is_regular_file(home + "/Data/00000000.dbs"));
     EXPECT_EQ(std::filesystem::file_size(home + "/Data/00000000.dbs"), 0u);
     EXPECT_TRUE(std::filesystem::is_regular_file(home + "/Data/00000000.dbr"));
     EXPECT_EQ(std::filesystem::file_size(home + "/Data/00000000.dbr"), 0u);
-    EXPECT_EQ(ModeOf(home + "/Data/00000000.dbs"), 0600u);
-    EXPECT_EQ(ModeOf(home + "/Data/00000000.dbo"), 0644u);
-    EXPECT_EQ(ModeOf(home + "/Data/00000000.dbr"), 0644u);
-    EXPECT_EQ(ModeOf(home + "/Data"), 0700u);
-    EXPECT_EQ(ModeOf(home + "/Logs"), 0700u);
-    EXPECT_EQ(ModeOf(home), 0700u);
-    EXPECT_EQ(ModeOf(m_root + "/xdg/deeper"), 0700u);
+    EXPECT_EQ(CFileFacts::ModeOf(home + "/Data/00000000.dbs"), 0600u);
+    EXPECT_EQ(CFileFacts::ModeOf(home + "/Data/00000000.dbo"), 0644u);
+    EXPECT_EQ(CFileFacts::ModeOf(home + "/Data/00000000.dbr"), 0644u);
+    EXPECT_EQ(CFileFacts::ModeOf(home + "/Data"), 0700u);
+    EXPECT_EQ(CFileFacts::ModeOf(home + "/Logs"), 0700u);
+    EXPECT_EQ(CFileFacts::ModeOf(home), 0700u);
+    EXPECT_EQ(CFileFacts::ModeOf(m_root + "/xdg/deeper"), 0700u);
     // A folder that was there keeps its mode.
-    EXPECT_EQ(ModeOf(m_root + "/xdg"), 0755u);
+    EXPECT_EQ(CFileFacts::ModeOf(m_root + "/xdg"), 0755u);
     // Data/, Logs/ and nothing else: no temporary folder is left behind.
     int entries = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(home))
@@ -243,7 +228,7 @@ TEST_F(DataHomeTest, AnExistingDataFolderIsLeftAsItIs)
     std::ofstream(home + "/Data/00000000.dbs", std::ios::binary) << "mine";
     std::string error;
     ASSERT_TRUE(LayOutDataHome(home, error)) << error;
-    EXPECT_EQ(ReadBytes(home + "/Data/00000000.dbs"), "mine");
+    EXPECT_EQ(CFileFacts::ReadBytes(home + "/Data/00000000.dbs"), "mine");
     EXPECT_FALSE(std::filesystem::exists(home + "/Data/00000000.dbo"));
     EXPECT_FALSE(std::filesystem::exists(home + "/Data/00000000.dbr"));
     EXPECT_FALSE(std::filesystem::exists(home + "/Logs"));
@@ -256,8 +241,8 @@ TEST_F(DataHomeTest, AnExistingLogFolderIsKeptAndDataIsAdded)
     std::ofstream(home + "/Logs/00000000.log", std::ios::binary) << "old\r\n";
     std::string error;
     ASSERT_TRUE(LayOutDataHome(home, error)) << error;
-    EXPECT_EQ(ReadBytes(home + "/Logs/00000000.log"), "old\r\n");
-    EXPECT_EQ(ReadBytes(home + "/Data/00000000.dbo"), std::string(144, '\0'));
+    EXPECT_EQ(CFileFacts::ReadBytes(home + "/Logs/00000000.log"), "old\r\n");
+    EXPECT_EQ(CFileFacts::ReadBytes(home + "/Data/00000000.dbo"), std::string(144, '\0'));
 }
 
 TEST_F(DataHomeTest, AFolderThatCannotBeMadeIsAReason)

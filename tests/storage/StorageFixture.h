@@ -1,6 +1,7 @@
 #pragma once
 
 #include "storage/Folders.h"
+#include "tests/support/FileFacts.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +31,7 @@ protected:
 
     static std::string ReadBytes(const std::string& path)
     {
-        std::ifstream file(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        return CFileFacts::ReadBytes(path);
     }
 
     static void WriteBytes(const std::string& path, const std::string& bytes)

@@ -1,3 +1,4 @@
+#include "storage/RecordText.h"
 #include "tests/ui/Pop3Scripts.h"
 #include "tests/ui/WindowFixture.h"
 #include "ui/AccountBox.h"
@@ -210,7 +211,7 @@ protected:
             m_nNumberShown = account.m_nAccountId;
             if (!m_bAccept)
                 return false;
-            std::snprintf(account.m_szTitle, sizeof account.m_szTitle, "%s", m_strTitle.c_str());
+            CRecordText::StoreKeepingTail(account.m_szTitle, m_strTitle);
             auto rule = CMessageRule::CreateNew(account);
             rules.push_back(std::move(rule));
             return true;

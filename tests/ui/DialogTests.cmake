@@ -13,7 +13,7 @@ add_executable(dialog_tests
 )
 target_include_directories(dialog_tests PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_options(dialog_tests PRIVATE ${ZOLVANE_WARNINGS})
-target_link_libraries(dialog_tests PRIVATE zolvane_ui GTest::gtest)
+target_link_libraries(dialog_tests PRIVATE zolvane_ui zolvane_test_support GTest::gtest)
 
 # Listed from the sources at configure time, so that each test gets the
 # whole environment (a list) through set_tests_properties.

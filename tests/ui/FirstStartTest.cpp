@@ -3,6 +3,7 @@
 #include "storage/Databases.h"
 #include "storage/Folders.h"
 #include "storage/SettingsRecord.h"
+#include "tests/support/FileFacts.h"
 #include "tests/ui/WindowFixture.h"
 #include "ui/AutostartEntry.h"
 #include "ui/LogEdit.h"
@@ -13,8 +14,6 @@
 #include <QApplication>
 #include <QProcess>
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -24,14 +23,6 @@ namespace {
 QApplication& Application()
 {
     return *qobject_cast<QApplication*>(QCoreApplication::instance());
-}
-
-unsigned ModeOf(const std::string& path)
-{
-    struct stat status{};
-    if (lstat(path.c_str(), &status) != 0)
-        return 0;
-    return status.st_mode & 07777;
 }
 
 // The test program is not in a folder with Data/, so without a folder set
@@ -79,16 +70,16 @@ TEST_F(FirstStartTest, ANewUserSeesNoBoxAndLandsInNewAccount)
     EXPECT_TRUE(app.MainWindow()->Accounts().empty());
     EXPECT_EQ(GetDataFolder(), m_user + "/Data/");
 
-    EXPECT_EQ(ReadBytes(m_user + "/Data/00000000.dbo"), ReadBytes(ZOLVANE_SETTINGS_SEED));
-    EXPECT_EQ(ReadBytes(m_user + "/Data/00000000.dbo").size(), 144u);
+    EXPECT_EQ(CFileFacts::ReadBytes(m_user + "/Data/00000000.dbo"), CFileFacts::ReadBytes(ZOLVANE_SETTINGS_SEED));
+    EXPECT_EQ(CFileFacts::ReadBytes(m_user + "/Data/00000000.dbo").size(), 144u);
     EXPECT_TRUE(std::filesystem::is_regular_file(m_user + "/Data/00000000.dbs"));
-    EXPECT_EQ(ReadBytes(m_user + "/Data/00000000.dbs"), "");
-    EXPECT_EQ(ModeOf(m_user + "/Data/00000000.dbs"), 0600u);
+    EXPECT_EQ(CFileFacts::ReadBytes(m_user + "/Data/00000000.dbs"), "");
+    EXPECT_EQ(CFileFacts::ModeOf(m_user + "/Data/00000000.dbs"), 0600u);
     EXPECT_TRUE(std::filesystem::is_regular_file(m_user + "/Data/00000000.dbr"));
-    EXPECT_EQ(ReadBytes(m_user + "/Data/00000000.dbr"), "");
-    EXPECT_EQ(ModeOf(m_user), 0700u);
-    EXPECT_EQ(ModeOf(m_user + "/Data"), 0700u);
-    EXPECT_EQ(ModeOf(m_user + "/Logs"), 0700u);
+    EXPECT_EQ(CFileFacts::ReadBytes(m_user + "/Data/00000000.dbr"), "");
+    EXPECT_EQ(CFileFacts::ModeOf(m_user), 0700u);
+    EXPECT_EQ(CFileFacts::ModeOf(m_user + "/Data"), 0700u);
+    EXPECT_EQ(CFileFacts::ModeOf(m_user + "/Logs"), 0700u);
 
     EXPECT_TRUE(WaitFor([&asked] { return asked == 1; }));
     EXPECT_TRUE(m_boxes.empty()) << BoxTexts().join(QStringLiteral(" | ")).toStdString();
@@ -110,7 +101,7 @@ TEST_F(FirstStartTest, ANewUserSeesNoBoxAndLandsInNewAccount)
     m_answers.push_back(QMessageBox::Yes);
     app.MainWindow()->findChild<CLogEdit*>(QStringLiteral("logEdit"))->OnClear();
     EXPECT_EQ(folder, QString::fromStdString(m_user + "/Logs/"));
-    EXPECT_EQ(ReadBytes(m_user + "/Logs/kept.log"), "first\r\n");
+    EXPECT_EQ(CFileFacts::ReadBytes(m_user + "/Logs/kept.log"), "first\r\n");
     EXPECT_FALSE(FileExists(m_user + "/Logs/00000000.log"));
 }
 
@@ -156,7 +147,7 @@ TEST_F(FirstStartTest, TheAutostartEntryRunsTheProgramWhereItIsNotWhereItsDataIs
     EXPECT_EQ(GetDataHome(), m_user);
     EXPECT_EQ(CAutostartEntry::Command(PREF_AUTOSTART | PREF_START_IN_TRAY), "\"" + own + "/zolvane\" /tray");
     ASSERT_TRUE(CAutostartEntry::Write(PREF_AUTOSTART));
-    const std::string entry = ReadBytes(m_home + "/config/autostart/OrbZolvane.desktop");
+    const std::string entry = CFileFacts::ReadBytes(m_home + "/config/autostart/OrbZolvane.desktop");
     EXPECT_NE(entry.find("\nExec=\"" + own + "/zolvane\"\n"), std::string::npos) << entry;
 }
 

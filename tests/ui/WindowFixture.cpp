@@ -3,6 +3,8 @@
 #include "storage/Databases.h"
 #include "storage/Folders.h"
 #include "storage/RecordFile.h"
+#include "storage/RecordText.h"
+#include "tests/support/FileFacts.h"
 #include "ui/DesktopOpener.h"
 #include "ui/SortListCtrl.h"
 #include "ui/TrayIcon.h"
@@ -73,10 +75,10 @@ std::unique_ptr<CAccount> WindowFixture::MakeAccount(std::uint32_t accountId, co
                                                      const char* server)
 {
     auto account = CAccount::CreateNew(accountId);
-    std::strncpy(account->m_szTitle, title, sizeof account->m_szTitle - 1);
-    std::strncpy(account->m_szServer, server, sizeof account->m_szServer - 1);
-    std::strcpy(account->m_szLogin, "joe");
-    std::strcpy(account->m_szPassword, "secret");
+    CRecordText::StoreZeroFilled(account->m_szTitle, title);
+    CRecordText::StoreZeroFilled(account->m_szServer, server);
+    CRecordText::StoreZeroFilled(account->m_szLogin, "joe");
+    CRecordText::StoreZeroFilled(account->m_szPassword, "secret");
     account->m_nPort = port;
     account->m_dwOptions = ACCOUNT_USE_RULES;
     return account;
@@ -151,8 +153,7 @@ bool WindowFixture::WaitFor(const std::function<bool()>& done, int milliseconds)
 
 std::string WindowFixture::ReadBytes(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return CFileFacts::ReadBytes(path);
 }
 
 void WindowFixture::WriteBytes(const std::string& path, const std::string& bytes)

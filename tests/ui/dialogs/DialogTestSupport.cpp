@@ -1,6 +1,7 @@
 #include "tests/ui/dialogs/DialogTestSupport.h"
 
 #include "storage/Folders.h"
+#include "tests/support/FileFacts.h"
 #include "ui/widgets/GroupCheckBox.h"
 
 #include <QElapsedTimer>
@@ -10,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -65,8 +65,7 @@ std::string CDialogTest::TakeMessage()
 
 std::string CDialogTest::ReadFile(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return CFileFacts::ReadBytes(path);
 }
 
 void CDialogTest::WriteFile(const std::string& path, const std::string& bytes)
