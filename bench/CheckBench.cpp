@@ -57,9 +57,9 @@
 #include "bench/CheckBenchHome.h"
 #include "bench/CheckBenchRules.h"
 #include "bench/CheckNoteCounter.h"
+#include "bench/ChildMeasure.h"
 #include "bench/MimeBenchRules.h"
 #include "bench/MimeSampleMailbox.h"
-#include "bench/ChildMeasure.h"
 #include "bench/PlainFetch.h"
 #include "bench/Pop3SessionLog.h"
 #include "bench/SampleMailbox.h"
@@ -279,8 +279,9 @@ void PrintHeading(const CPrivateDovecot& dovecot, const MailboxFacts& mailbox, c
                 mailbox.octets, mailbox.MiB(),
                 static_cast<double>(mailbox.octets) / 1024.0 / static_cast<double>(mailbox.count));
     if (MimeShape())
-        std::printf("mailbox shape: MIME (multipart/alternative with base64 HTML, HTML only, ISO-8859-1, Windows-1252,\n"
-                    "         ISO-2022-JP, PDF attachments; encoded subjects and senders)\n");
+        std::printf(
+            "mailbox shape: MIME (multipart/alternative with base64 HTML, HTML only, ISO-8859-1, Windows-1252,\n"
+            "         ISO-2022-JP, PDF attachments; encoded subjects and senders)\n");
     std::printf("account: %d active rules (Normal, Wildcards, Regular Expression; some Match Case; Is, Is not,\n"
                 "         Contains, Does not contain; FROM, TO with CC, SUBJECT, BODY; %d of them search the body\n"
                 "         of every message), black, white and filter lists on with %d entries; nothing selects\n"
@@ -511,8 +512,7 @@ void PrintHeaderResults(const HeaderTotals& totals, const MailboxFacts& mailbox,
     const double medianE = Median(totals.timesE);
     const double ratio = medianD / medianE;
     const double rssLimit = kHeaderRssBaseMiB + ToMiB(largest);
-    std::printf("\nresults over %zu rounds of (d) and (e), %zu of (f):\n", totals.timesD.size(),
-                totals.timesF.size());
+    std::printf("\nresults over %zu rounds of (d) and (e), %zu of (f):\n", totals.timesD.size(), totals.timesF.size());
     std::printf("  median wall time (d) headers-only check: %.3f s\n", medianD);
     std::printf("  median wall time (e) headers-only loop:  %.3f s\n", medianE);
     std::printf("  ratio d/e: %.3f  (target <= %.2f: %s)\n", ratio, kHeaderRatioTarget,
@@ -524,15 +524,14 @@ void PrintHeaderResults(const HeaderTotals& totals, const MailboxFacts& mailbox,
     const bool noRetr = totals.retrD == 0 && totals.seenBeforeF == 0;
     std::printf("  RETR sent by (d): %ld in %d checks, warm-up included (Dovecot's count; %lld octets); Seen flags "
                 "on at most %zu of %ld messages after any run of (d) or (e)  (target none: %s)\n",
-                totals.retrD, totals.checksD, totals.retrOctetsD, totals.seenBeforeF, mailbox.count,
-                Verdict(noRetr));
+                totals.retrD, totals.checksD, totals.retrOctetsD, totals.seenBeforeF, mailbox.count, Verdict(noRetr));
     std::printf("  (f) full-body check of the same mailbox: median %.3f s, RETR %ld per check, Seen flags then on "
                 "%zu of %ld messages\n",
                 Median(totals.timesF), totals.minRetrF, totals.seenAfterF, mailbox.count);
     std::printf("  peak RSS (f) full-body check: %.1f MiB, %.1f MiB above (a)'s %.1f MiB without the large message; "
                 "largest message %.1f MiB, mailbox %.1f MiB  (against %.0f MiB + largest message = %.1f MiB: %s)\n",
-                totals.peakF, totals.peakF - peakA, peakA, ToMiB(largest), mailbox.MiB(), kHeaderRssBaseMiB,
-                rssLimit, Verdict(totals.peakF < rssLimit));
+                totals.peakF, totals.peakF - peakA, peakA, ToMiB(largest), mailbox.MiB(), kHeaderRssBaseMiB, rssLimit,
+                Verdict(totals.peakF < rssLimit));
 }
 
 // After (a), (b) and (c): headers-only checks (d) against the headers-only
@@ -597,8 +596,7 @@ bool RunHeaderOnlyVariants(const std::string& stateDir, const CPrivateDovecot& d
         std::printf("full-body round %d/%d: (f) %.3f s, peak RSS %.1f MiB, %lld selected, Dovecot: TOP %ld, "
                     "RETR %ld; Seen flags on %zu\n",
                     number, rounds, round.f.result.seconds, round.f.peakMiB,
-                    static_cast<long long>(round.f.result.selected), round.session.top, round.session.retr,
-                    round.seen);
+                    static_cast<long long>(round.f.result.selected), round.session.top, round.session.retr, round.seen);
         std::fflush(stdout);
     }
     PrintHeaderResults(totals, mailbox, largest, peakA);
@@ -667,8 +665,10 @@ int Run(const std::string& stateDir, int rounds, int count, std::size_t average,
         return 1;
     }
     if (mailbox.count != count) {
-        std::fprintf(stderr, "%s: the mailbox holds %ld messages, not %d; give run the COUNT and AVERAGE_OCTETS "
-                     "it was seeded with\n", kProgram, mailbox.count, count);
+        std::fprintf(stderr,
+                     "%s: the mailbox holds %ld messages, not %d; give run the COUNT and AVERAGE_OCTETS "
+                     "it was seeded with\n",
+                     kProgram, mailbox.count, count);
         return 1;
     }
     CCheckBenchHome home;
@@ -709,9 +709,8 @@ int Run(const std::string& stateDir, int rounds, int count, std::size_t average,
 
 int Usage()
 {
-    std::fprintf(stderr,
-                 "usage: check_bench seed STATE_DIR [COUNT [AVERAGE_OCTETS]]\n"
-                 "       check_bench run STATE_DIR [ROUNDS [COUNT [AVERAGE_OCTETS [LARGE_OCTETS]]]]\n");
+    std::fprintf(stderr, "usage: check_bench seed STATE_DIR [COUNT [AVERAGE_OCTETS]]\n"
+                         "       check_bench run STATE_DIR [ROUNDS [COUNT [AVERAGE_OCTETS [LARGE_OCTETS]]]]\n");
     return 2;
 }
 

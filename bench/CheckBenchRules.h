@@ -1,7 +1,7 @@
 #pragma once
 
-#include "storage/MessageRule.h"
 #include "filter/TextFile.h"
+#include "storage/MessageRule.h"
 
 struct CAccount;
 

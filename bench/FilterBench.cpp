@@ -43,12 +43,12 @@ const CDateTime kToday = CDateTime::FromParts(2024, 3, 15);
 // Messages
 
 // Senders, subjects and lines of the unwanted mail among them.
-const char* const kSpamSenders[] = {"Lucky Draw <winner@lottery-intl.example>", "deals@megastore.xyz",
-                                    "Casino Royal <vip@casino-royal.example>", "promo@offers.spam.example",
+const char* const kSpamSenders[] = {"Lucky Draw <winner@lottery-intl.example>",   "deals@megastore.xyz",
+                                    "Casino Royal <vip@casino-royal.example>",    "promo@offers.spam.example",
                                     "Account Team <noreply@bank-secure.example>", "4839201@mailer.cn"};
-const char* const kSpamSubjects[] = {"You have WON a prize", "[SPAM] cheap meds",       "Act now: 70% off",
-                                     "URGENT: please reply",  "Free gift inside",       "Your $4,500,000 million",
-                                     "Weight loss secret",    "Limited time mega offer"};
+const char* const kSpamSubjects[] = {"You have WON a prize", "[SPAM] cheap meds",      "Act now: 70% off",
+                                     "URGENT: please reply", "Free gift inside",       "Your $4,500,000 million",
+                                     "Weight loss secret",   "Limited time mega offer"};
 const char* const kSpamLines[] = {"Dear lucky winner, claim your prize today.",
                                   "Please send the fee by wire transfer within 24 hours.",
                                   "Visit http://best-deals.xyz/now for a limited time special offer",
@@ -410,8 +410,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "filter_bench: the cache changed a verdict\n");
         return 1;
     }
-    std::printf("verdicts identical with and without the cache: %d of %d messages selected by %zu reasons\n",
-                selected, kMessageCount, reasons.size());
+    std::printf("verdicts identical with and without the cache: %d of %d messages selected by %zu reasons\n", selected,
+                kMessageCount, reasons.size());
 
     CTimeKeeper keeper;
     benchmark::RunSpecifiedBenchmarks(&keeper);
@@ -421,10 +421,10 @@ int main(int argc, char** argv)
     const double compiledMs = keeper.Get("BM_JudgeCompilingEachTime");
     if (cachedMs <= 0.0 || compiledMs <= 0.0)
         return 0; // a filter left one of them out
-    std::printf("\nwith cache:           %8.1f ms CPU per %d messages = %8.0f messages judged per second\n",
-                cachedMs, kMessageCount, kMessageCount * 1000.0 / cachedMs);
-    std::printf("compiling each time:  %8.1f ms CPU per %d messages = %8.0f messages judged per second\n",
-                compiledMs, kMessageCount, kMessageCount * 1000.0 / compiledMs);
+    std::printf("\nwith cache:           %8.1f ms CPU per %d messages = %8.0f messages judged per second\n", cachedMs,
+                kMessageCount, kMessageCount * 1000.0 / cachedMs);
+    std::printf("compiling each time:  %8.1f ms CPU per %d messages = %8.0f messages judged per second\n", compiledMs,
+                kMessageCount, kMessageCount * 1000.0 / compiledMs);
     std::printf("speed-up of the cache: %.2fx\n", compiledMs / cachedMs);
     if (fetchSeconds > 0.0) {
         const double share = cachedMs / 1000.0 / fetchSeconds;

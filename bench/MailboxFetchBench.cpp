@@ -103,8 +103,7 @@ int Run(const std::string& stateDir, int rounds)
                      "mailbox_fetch_bench: the variants disagree: (a) %lld messages / %lld octets, "
                      "(b) %lld messages / %lld octets, STAT %ld messages\n",
                      static_cast<long long>(warmA.result.messages), static_cast<long long>(warmA.result.octets),
-                     static_cast<long long>(warmB.result.messages), static_cast<long long>(warmB.result.octets),
-                     count);
+                     static_cast<long long>(warmB.result.messages), static_cast<long long>(warmB.result.octets), count);
         return 1;
     }
 
@@ -149,9 +148,8 @@ int Run(const std::string& stateDir, int rounds)
 
 int Usage()
 {
-    std::fprintf(stderr,
-                 "usage: mailbox_fetch_bench seed STATE_DIR [COUNT [AVERAGE_OCTETS]]\n"
-                 "       mailbox_fetch_bench run STATE_DIR [ROUNDS]\n");
+    std::fprintf(stderr, "usage: mailbox_fetch_bench seed STATE_DIR [COUNT [AVERAGE_OCTETS]]\n"
+                         "       mailbox_fetch_bench run STATE_DIR [ROUNDS]\n");
     return 2;
 }
 

@@ -10,15 +10,15 @@ namespace {
 
 // Words of German and French office mail (UTF-8, every character below
 // U+0100, so that ISO-8859-1 and Windows-1252 hold them too).
-constexpr const char* kAccentedWords[] = {
-    "Größe", "Straße", "Änderung", "Übersicht", "prüfen", "Grüße", "Bestätigung", "Lieferschein", "Bürozeiten",
-    "café", "réunion", "déjà", "prévu", "équipe", "reçu", "numéro", "à", "été", "première", "Rückfrage"};
+constexpr const char* kAccentedWords[] = {"Größe",   "Straße",      "Änderung",     "Übersicht",  "prüfen",
+                                          "Grüße",   "Bestätigung", "Lieferschein", "Bürozeiten", "café",
+                                          "réunion", "déjà",        "prévu",        "équipe",     "reçu",
+                                          "numéro",  "à",           "été",          "première",   "Rückfrage"};
 // Japanese sentences of office mail in ISO-2022-JP, and the subject
 // "週間報告" (weekly report) as an encoded word.
-constexpr const char* kJapaneseLines[] = {
-    "\x1b$B2q5D$N5D;vO?$rAw$j$^$9!#\x1b(B",
-    "\x1b$BMh=5$NM=Dj$r3NG'$7$F$/$@$5$$!#\x1b(B",
-    "\x1b$B@A5a=q$rE:IU$7$^$7$?!#\x1b(B"};
+constexpr const char* kJapaneseLines[] = {"\x1b$B2q5D$N5D;vO?$rAw$j$^$9!#\x1b(B",
+                                          "\x1b$BMh=5$NM=Dj$r3NG'$7$F$/$@$5$$!#\x1b(B",
+                                          "\x1b$B@A5a=q$rE:IU$7$^$7$?!#\x1b(B"};
 constexpr const char* kJapaneseSubject = "=?ISO-2022-JP?B?GyRCPTU0VkpzOXAbKEI=?=";
 constexpr const char* kFooter = "Example Trading Ltd.";
 constexpr std::size_t kLargeAttachmentOctets = 1536 * 1024;
@@ -125,8 +125,8 @@ std::string HtmlPage(CSampleRandom& random, std::size_t size)
             html += random.Below(9) == 0 ? random.Pick(kAccentedWords) : random.Pick(kSampleWords);
             html += random.Below(17) == 0 ? "&nbsp;&amp; " : " ";
         }
-        html += "<a href=\"https://shop.example/item/" + std::to_string(random.Below(100000)) +
-                "\">more &raquo;</a></p>\n";
+        html +=
+            "<a href=\"https://shop.example/item/" + std::to_string(random.Below(100000)) + "\">more &raquo;</a></p>\n";
     }
     return html + "<p>" + kFooter + " &copy; 2023</p></td></tr></table></body></html>\n";
 }
@@ -176,8 +176,8 @@ Envelope MakeEnvelope(Shape shape, int index, CSampleRandom& random)
         return {EncodedName("Jürgen Müller", false) + " <news@shop.example>",
                 EncodedName("Angebote für Sie: " + topic + number, false)};
     case Shape::htmlOnly:
-        return {"\"Shop Team\" <team@shop.example>", "=?ISO-8859-1?Q?" + std::string("Neuigkeiten_f=FCr_Sie") + "?=" +
-                                                         number};
+        return {"\"Shop Team\" <team@shop.example>",
+                "=?ISO-8859-1?Q?" + std::string("Neuigkeiten_f=FCr_Sie") + "?=" + number};
     case Shape::latin1Text:
         return {EncodedName("Ren=E9e_Dupr=E9", true) + " <renee@example.com>", "Re: " + topic + number};
     case Shape::withPdf:

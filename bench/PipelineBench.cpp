@@ -159,8 +159,7 @@ long CountMessages(const CPrivateDovecot& dovecot)
     CPop3Session session;
     int count = 0;
     int octets = 0;
-    if (!session.Open(dovecot.Host(), dovecot.User(), dovecot.Password(),
-                      static_cast<std::uint16_t>(dovecot.Port())) ||
+    if (!session.Open(dovecot.Host(), dovecot.User(), dovecot.Password(), static_cast<std::uint16_t>(dovecot.Port())) ||
         !session.Stat(count, octets))
         return -1;
     std::printf("Mailbox: %d messages, %.1f MiB\n", count, octets / (1024.0 * 1024.0));

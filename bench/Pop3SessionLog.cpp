@@ -13,7 +13,9 @@ constexpr std::string_view kLoggedOut = "Disconnected: Logged out ";
 
 } // namespace
 
-CPop3SessionLog::CPop3SessionLog(const std::string& stateDir) : m_strPath(stateDir + "/log/dovecot-info.log") {}
+CPop3SessionLog::CPop3SessionLog(const std::string& stateDir) : m_strPath(stateDir + "/log/dovecot-info.log")
+{
+}
 
 void CPop3SessionLog::Mark()
 {

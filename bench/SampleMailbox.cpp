@@ -30,8 +30,8 @@ std::string MakeBody(CSampleRandom& random, std::size_t size, const std::string&
                 linesInParagraph = 0;
                 quoting = random.Below(6) == 0;
                 if (quoting)
-                    body += "On " + std::string(random.Pick(kSampleDays)) + ", " + random.Pick(kSampleNames) +
-                            " wrote:\n";
+                    body +=
+                        "On " + std::string(random.Pick(kSampleDays)) + ", " + random.Pick(kSampleNames) + " wrote:\n";
             }
         }
         line += (line.empty() ? "" : " ") + word;

@@ -248,8 +248,7 @@ int Run(const std::string& stateDir, int rounds, std::size_t averageOctets)
     CTlsDovecot dovecot;
     std::string error;
     MailboxFacts mailbox;
-    if (!dovecot.Load(stateDir, error) ||
-        !QueryMailboxSize(dovecot.Mail(), mailbox.count, mailbox.octets, error)) {
+    if (!dovecot.Load(stateDir, error) || !QueryMailboxSize(dovecot.Mail(), mailbox.count, mailbox.octets, error)) {
         std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
         return 1;
     }
@@ -291,16 +290,14 @@ int Run(const std::string& stateDir, int rounds, std::size_t averageOctets)
                                     {"over implicit TLS", EConnectionSecurity::ImplicitTls, memoryServer.GetTlsPort()},
                                     memoryServer.GetMessageCount(),
                                     [] { return true; }};
-    return MeasurePair(onMemoryServer, static_cast<double>(memoryServer.GetOctets()) / (1024.0 * 1024.0), rounds)
-               ? 0
-               : 1;
+    return MeasurePair(onMemoryServer, static_cast<double>(memoryServer.GetOctets()) / (1024.0 * 1024.0), rounds) ? 0
+                                                                                                                  : 1;
 }
 
 int Usage()
 {
-    std::fprintf(stderr,
-                 "usage: tls_check_bench seed STATE_DIR [COUNT [AVERAGE_OCTETS]]\n"
-                 "       tls_check_bench run STATE_DIR [ROUNDS [AVERAGE_OCTETS]]\n");
+    std::fprintf(stderr, "usage: tls_check_bench seed STATE_DIR [COUNT [AVERAGE_OCTETS]]\n"
+                         "       tls_check_bench run STATE_DIR [ROUNDS [AVERAGE_OCTETS]]\n");
     return 2;
 }
 

@@ -25,26 +25,25 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: zolvane-check [--home DIR] [--account N]... [--dry-run] [--help] [--version]\n"
-    "\n"
-    "Checks Zolvane's POP3 accounts as \"Check All Accounts\" does, or with\n"
-    "--account only the accounts numbered N, and deletes on the server the\n"
-    "messages that their lists and rules select, one log line per deletion.\n"
-    "\n"
-    "  --home DIR    use DIR/Data and DIR/Logs instead of the usual folders\n"
-    "  --account N   check the account numbered N (may be given more than once)\n"
-    "  --dry-run     connect, list and judge, print what would be deleted;\n"
-    "                delete nothing and write no file\n"
-    "  --help        show this text\n"
-    "  --version     show the version\n"
-    "\n"
-    "The usual folders are Data/ and Logs/ beside the program when its folder\n"
-    "holds a Data folder, else those in $XDG_DATA_HOME/zolvane (by default\n"
-    "~/.local/share/zolvane), which the first run lays out (not a dry run).\n"
-    "\n"
-    "Exit status: 0 every check connected and succeeded, 1 a check could not\n"
-    "connect or failed, 2 refused to start, 130 interrupted.\n";
+constexpr const char* kUsage = "Usage: zolvane-check [--home DIR] [--account N]... [--dry-run] [--help] [--version]\n"
+                               "\n"
+                               "Checks Zolvane's POP3 accounts as \"Check All Accounts\" does, or with\n"
+                               "--account only the accounts numbered N, and deletes on the server the\n"
+                               "messages that their lists and rules select, one log line per deletion.\n"
+                               "\n"
+                               "  --home DIR    use DIR/Data and DIR/Logs instead of the usual folders\n"
+                               "  --account N   check the account numbered N (may be given more than once)\n"
+                               "  --dry-run     connect, list and judge, print what would be deleted;\n"
+                               "                delete nothing and write no file\n"
+                               "  --help        show this text\n"
+                               "  --version     show the version\n"
+                               "\n"
+                               "The usual folders are Data/ and Logs/ beside the program when its folder\n"
+                               "holds a Data folder, else those in $XDG_DATA_HOME/zolvane (by default\n"
+                               "~/.local/share/zolvane), which the first run lays out (not a dry run).\n"
+                               "\n"
+                               "Exit status: 0 every check connected and succeeded, 1 a check could not\n"
+                               "connect or failed, 2 refused to start, 130 interrupted.\n";
 
 bool ParseNumber(const std::string& text, std::uint32_t& number)
 {

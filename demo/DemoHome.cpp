@@ -37,7 +37,8 @@ struct DemoRule
 const DemoRule kRules[] = {
     {"Lottery winners", {Field::subject, OP_CONTAINS, COND_NORMAL, "you have won"}, {}},
     {"Cheap meds", {Field::body, OP_CONTAINS, COND_REGEX, "v[i1]agra|c[i1]alis"}, {}},
-    {"Account suspended", {Field::subject, OP_CONTAINS, COND_WILDCARDS, "account*suspended"},
+    {"Account suspended",
+     {Field::subject, OP_CONTAINS, COND_WILDCARDS, "account*suspended"},
      {Field::from, OP_NOTCONTAINS, COND_NORMAL, "@zolvane-demo.example"}},
     {"Miracle diets", {Field::subject, OP_CONTAINS, COND_REGEX, "lose [0-9]+ ?(kg|lbs|pounds)"}, {}},
 };
@@ -54,7 +55,6 @@ void SetField(char (&field)[N], const std::string& text)
 {
     CRecordText::StoreZeroFilled(field, text);
 }
-
 
 std::string DescribeCondition(const DemoCondition& condition)
 {
@@ -152,8 +152,8 @@ std::string CDemoHome::Describe() const
                        "' (rules, black, white and filter lists on)\n";
     text += "  " + std::string(GetListTitle(kWhiteList)) + ", never deleted: " + DescribeList(kWhiteListEntries) + "\n";
     text += "  " + std::string(GetListTitle(kBlackList)) + ": " + DescribeList(kBlackListEntries) + "\n";
-    text += "  " + std::string(GetListTitle(kFilterList)) + " (Subject or body): " +
-            DescribeList(kFilterListEntries) + "\n";
+    text += "  " + std::string(GetListTitle(kFilterList)) + " (Subject or body): " + DescribeList(kFilterListEntries) +
+            "\n";
     for (const DemoRule& demo : kRules) {
         text += "  Rule \"" + std::string(demo.title) + "\": " + DescribeCondition(demo.first);
         if (demo.second.op != 0)

@@ -22,8 +22,8 @@ const DemoMessage kMessages[] = {
      "Hi,\n\nthe pallets for Hamburg leave on Tuesday as planned; Munich moves to\n"
      "Thursday because of the public holiday. I attached the updated schedule.\n\n"
      "Best regards,\nMaria\n"}, // stays: work mail
-    {"Mega Millions Lottery <claims@lottery-international.example>",
-     "Congratulations! You have WON $1,500,000", "Mon, 18 Mar 2024 03:41:09 +0000",
+    {"Mega Millions Lottery <claims@lottery-international.example>", "Congratulations! You have WON $1,500,000",
+     "Mon, 18 Mar 2024 03:41:09 +0000",
      "Dear lucky winner,\n\nyour e-mail address was drawn in our international lottery.\n"
      "To claim your prize, reply with your full name, bank account and a copy\n"
      "of your passport within 48 hours.\n\nThe Claims Department\n"}, // rule "Lottery winners"
@@ -54,8 +54,7 @@ const DemoMessage kMessages[] = {
      "Fri, 15 Mar 2024 16:45:00 +0100",
      "Dear colleagues,\n\nthe mail server will be unavailable on Sunday from 06:00 to 08:00\n"
      "for updates. No action is needed on your side.\n\nYour IT Service Desk\n"}, // stays: white-listed
-    {"Crypto Gains <info@crypto-gains.example>", "Double your coins in 24 hours",
-     "Fri, 15 Mar 2024 11:20:33 +0000",
+    {"Crypto Gains <info@crypto-gains.example>", "Double your coins in 24 hours", "Fri, 15 Mar 2024 11:20:33 +0000",
      "Join the biggest crypto giveaway of the year: send 0.1 BTC and get\n"
      "0.2 BTC back within a day. Limited places!\n"}, // filter list, body
     {"PayPal Security <security@paypa1-alerts.example>", "Your account has been suspended",
@@ -73,8 +72,7 @@ const DemoMessage kMessages[] = {
      "Hi,\n\nplease find the draft of the quarterly report attached. Could you\n"
      "check the figures on page 4 before Friday?\n\nThanks,\nJonas\n"}, // stays: white-listed
     {"Rolex Replica Shop <shop@replica-watches.example>", "Luxury watches at 90% off",
-     "Wed, 13 Mar 2024 02:03:59 +0000",
-     "Swiss-made look, unbeatable prices. Free shipping worldwide.\n"}, // black list
+     "Wed, 13 Mar 2024 02:03:59 +0000", "Swiss-made look, unbeatable prices. Free shipping worldwide.\n"}, // black list
     {"Deutsche Bahn <newsletter@bahn-news.example>", "Your travel newsletter for April",
      "Tue, 12 Mar 2024 10:00:00 +0100",
      "New Sprinter connections, the spring timetable and our offers for\n"
@@ -115,13 +113,15 @@ std::string MakeHeader(const DemoMessage& message, int number)
     std::string text;
     text += "Return-Path: <bounce-" + id + "@" + domain + ">\n";
     text += "Received: from mx.zolvane-demo.example (localhost [127.0.0.1])\n\tby mail.zolvane-demo.example "
-            "(Postfix) with ESMTP id " + id + "A\n\tfor <demo@zolvane-demo.example>; " + date + "\n";
-    text += "Received: from out.mail." + domain + " (out.mail." + domain + " [192.0.2." +
-            std::to_string(10 + number) + "])\n\tby mx.zolvane-demo.example (Postfix) with ESMTPS id " + id +
+            "(Postfix) with ESMTP id " +
+            id + "A\n\tfor <demo@zolvane-demo.example>; " + date + "\n";
+    text += "Received: from out.mail." + domain + " (out.mail." + domain + " [192.0.2." + std::to_string(10 + number) +
+            "])\n\tby mx.zolvane-demo.example (Postfix) with ESMTPS id " + id +
             "B\n\tfor <demo@zolvane-demo.example>; " + date + "\n";
-    text += "DKIM-Signature: v=1; a=rsa-sha256; c=relaxed/relaxed; d=" + domain + "; s=mail;\n"
-            "\th=from:to:subject:date:message-id:mime-version;\n\tbh=" + SignatureText(number * 7, 44) +
-            ";\n\tb=" + SignatureText(number, 344) + "\n";
+    text += "DKIM-Signature: v=1; a=rsa-sha256; c=relaxed/relaxed; d=" + domain +
+            "; s=mail;\n"
+            "\th=from:to:subject:date:message-id:mime-version;\n\tbh=" +
+            SignatureText(number * 7, 44) + ";\n\tb=" + SignatureText(number, 344) + "\n";
     text += "Message-ID: <" + id + "." + std::to_string(number) + "@" + domain + ">\n";
     text += "Date: " + date + "\n";
     text += std::string("From: ") + message.from + "\n";

@@ -204,8 +204,8 @@ void CheckConnected(CJobParams& params, CMailbox& mailbox)
         return;
     }
     if (!report.m_refused.empty())
-        ReportFailure(params, "The server refused to delete " + std::to_string(report.m_refused.size()) +
-                                  " message(s).");
+        ReportFailure(params,
+                      "The server refused to delete " + std::to_string(report.m_refused.size()) + " message(s).");
 }
 
 } // namespace
@@ -226,8 +226,7 @@ void RunCheck(CJobParams& params)
     auto mailbox = std::make_unique<CMailbox>();
     params.m_pMailbox = mailbox.get();
     try {
-        mailbox->SetServer(CRecordText::Read(account.m_szServer),
-                           CRecordText::Read(account.m_szLogin),
+        mailbox->SetServer(CRecordText::Read(account.m_szServer), CRecordText::Read(account.m_szLogin),
                            CRecordText::Read(account.m_szPassword), static_cast<int>(account.m_nPort),
                            params.m_pReceiver, params.KeepRunningFlag(), GetAccountSecurity(account));
         if (ConnectWithRetry(*mailbox, params))

@@ -5,8 +5,7 @@
 #include <chrono>
 #include <thread>
 
-CCheckScheduler::CCheckScheduler(CWorkerPool& pool, CNoteReceiver& receiver, CAccountList& accounts,
-                                 CMessageList* list)
+CCheckScheduler::CCheckScheduler(CWorkerPool& pool, CNoteReceiver& receiver, CAccountList& accounts, CMessageList* list)
     : m_pool(pool), m_receiver(receiver), m_accounts(accounts), m_pMessageList(list)
 {
 }

@@ -11,12 +11,12 @@
 // What one queued job is given.
 struct CJobParams
 {
-    CNoteReceiver* m_pReceiver = nullptr;    // receives the notes
-    CAccount* m_pAccount = nullptr;          // the account listed or checked
-    CMailbox* m_pMailbox = nullptr;          // the manual session's mailbox for a listing; a check's own while it runs
-    CMessageList* m_pMessageList = nullptr;  // the list to fill
-    bool m_bQuiet = false;                   // no message box, no refill of the list
-    bool m_bDryRun = false;                  // judge and report, but delete nothing
+    CNoteReceiver* m_pReceiver = nullptr;     // receives the notes
+    CAccount* m_pAccount = nullptr;           // the account listed or checked
+    CMailbox* m_pMailbox = nullptr;           // the manual session's mailbox for a listing; a check's own while it runs
+    CMessageList* m_pMessageList = nullptr;   // the list to fill
+    bool m_bQuiet = false;                    // no message box, no refill of the list
+    bool m_bDryRun = false;                   // judge and report, but delete nothing
     CCancellation* m_pCancellation = nullptr; // the work's cancel and its jobs under way
 
     // False once the work was cancelled (never without a cancellation).

@@ -80,18 +80,16 @@ bool ListContains(std::string_view text, const CStringArray& list)
 {
     if (text.empty())
         return false;
-    return std::any_of(list.begin(), list.end(), [&text](const std::string& entry) {
-        return !entry.empty() && ContainsText(text, entry);
-    });
+    return std::any_of(list.begin(), list.end(),
+                       [&text](const std::string& entry) { return !entry.empty() && ContainsText(text, entry); });
 }
 
 bool ListContains(CSearchText& text, const CStringArray& list)
 {
     if (text.Get().empty())
         return false;
-    return std::any_of(list.begin(), list.end(), [&text](const std::string& entry) {
-        return !entry.empty() && text.Contains(entry, true);
-    });
+    return std::any_of(list.begin(), list.end(),
+                       [&text](const std::string& entry) { return !entry.empty() && text.Contains(entry, true); });
 }
 
 bool ListContains(CTextViews& text, const CStringArray& lowered, const CStringArray& folded)

@@ -36,8 +36,7 @@ CCompiledRule Compile(const CMessageRule& rule)
 
 } // namespace
 
-CFilterContext::CFilterContext(const CAccount& account, const CDateTime& today,
-                               const std::atomic<bool>* keepRunning)
+CFilterContext::CFilterContext(const CAccount& account, const CDateTime& today, const std::atomic<bool>* keepRunning)
     : m_account(account), m_today(today), m_pbKeepRunning(keepRunning)
 {
 }

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "filter/LiteralSet.h"
-#include "storage/MessageRule.h"
 #include "filter/TextCondition.h"
 #include "filter/TextFile.h"
 #include "platform/DateTime.h"
 #include "storage/Account.h"
+#include "storage/MessageRule.h"
 
 #include <atomic>
 #include <optional>
@@ -61,10 +61,7 @@ public:
     // list itself where folding changes none of its entries.
     const CStringArray& GetFoldedBlackList() const { return m_foldedBlackList ? *m_foldedBlackList : m_blackList; }
     const CStringArray& GetFoldedWhiteList() const { return m_foldedWhiteList ? *m_foldedWhiteList : m_whiteList; }
-    const CStringArray& GetFoldedFilterList() const
-    {
-        return m_foldedFilterList ? *m_foldedFilterList : m_filterList;
-    }
+    const CStringArray& GetFoldedFilterList() const { return m_foldedFilterList ? *m_foldedFilterList : m_filterList; }
     const CRuleList& GetRules() const { return m_rules; }
     // The rules in the same order, with their compiled text conditions.
     const std::vector<CCompiledRule>& GetCompiledRules() const { return m_compiled; }

@@ -57,8 +57,8 @@ std::string FoldCase(std::string_view utf8)
     folded.append(lower, 0, pos);
     while (pos < utf8.size()) {
         const Sequence sequence = ReadSequence(utf8, pos);
-        const UChar32 fold = sequence.character < 0 ? sequence.character
-                                                    : u_foldCase(sequence.character, U_FOLD_CASE_DEFAULT);
+        const UChar32 fold =
+            sequence.character < 0 ? sequence.character : u_foldCase(sequence.character, U_FOLD_CASE_DEFAULT);
         if (fold == sequence.character)
             folded.append(utf8.substr(pos, sequence.length));
         else

@@ -62,7 +62,7 @@ bool IsSet(const std::vector<std::uint64_t>& bitmap, std::uint32_t hash)
 int Commonness(unsigned char c, bool ignoreCase)
 {
     static constexpr int kLetters[26] = {65, 12, 22, 34, 100, 18, 16, 48, 57, 1,  6, 32, 20,
-                                         55, 60, 15, 1,  48, 50, 70, 22, 8,  19, 1, 16, 1};
+                                         55, 60, 15, 1,  48,  50, 70, 22, 8,  19, 1, 16, 1};
     if (c >= 'a' && c <= 'z')
         return kLetters[c - 'a'];
     if (c >= 'A' && c <= 'Z')
@@ -328,8 +328,8 @@ __attribute__((target("avx2"))) void CLiteralSet::ScanNibbleMasks(std::string_vi
             at = padded;
         }
         const __m256i candidates = Candidates(at, masks);
-        const auto lanes = ~static_cast<std::uint32_t>(
-            _mm256_movemask_epi8(_mm256_cmpeq_epi8(candidates, _mm256_setzero_si256())));
+        const auto lanes =
+            ~static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(candidates, _mm256_setzero_si256())));
         if (lanes == 0)
             continue;
         alignas(32) std::uint8_t laneBuckets[kBlock];
@@ -349,8 +349,8 @@ void CLiteralSet::ScanNibbleMasks(std::string_view text, Found& found) const
 }
 #endif
 
-bool CLiteralSet::CheckBlock(std::string_view text, std::size_t base, unsigned lanes,
-                             const std::uint8_t* laneBuckets, const Buckets& buckets, Found& found) const
+bool CLiteralSet::CheckBlock(std::string_view text, std::size_t base, unsigned lanes, const std::uint8_t* laneBuckets,
+                             const Buckets& buckets, Found& found) const
 {
     bool foundMore = false;
     for (; lanes != 0; lanes &= lanes - 1) {

@@ -43,8 +43,9 @@ bool RequirementsHoldForCharacters(std::string_view expression)
 
 bool HoldsAnyOf(CSearchText& text, const std::vector<std::string>& anyOf, bool ignoreCase)
 {
-    return std::any_of(anyOf.begin(), anyOf.end(),
-                       [&text, ignoreCase](const std::string& required) { return text.Contains(required, ignoreCase); });
+    return std::any_of(anyOf.begin(), anyOf.end(), [&text, ignoreCase](const std::string& required) {
+        return text.Contains(required, ignoreCase);
+    });
 }
 
 } // namespace
@@ -126,8 +127,7 @@ bool CPattern::HoldsRequiredText(CSearchText& text, const CRequiredLiterals& req
         return true;
     if (!HoldsAnyOf(text, required.m_anyOf, m_bIgnoreCase))
         return false;
-    return std::all_of(required.m_further.begin(), required.m_further.end(),
-                       [this, &text](const std::vector<std::string>& anyOf) {
-                           return HoldsAnyOf(text, anyOf, m_bIgnoreCase);
-                       });
+    return std::all_of(
+        required.m_further.begin(), required.m_further.end(),
+        [this, &text](const std::vector<std::string>& anyOf) { return HoldsAnyOf(text, anyOf, m_bIgnoreCase); });
 }

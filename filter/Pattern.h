@@ -55,9 +55,9 @@ private:
     bool m_bEmpty;
     bool m_bIgnoreCase;
     bool m_bAscii = true;
-    std::optional<boost::regex> m_regex;  // none: it does not compile
-    std::string m_text;                   // what Boost was given
-    CRequiredLiterals m_required;         // lower case when case is ignored
+    std::optional<boost::regex> m_regex; // none: it does not compile
+    std::string m_text;                  // what Boost was given
+    CRequiredLiterals m_required;        // lower case when case is ignored
     // The same for a search of the characters (folded when case is
     // ignored); none when they do not hold there.
     std::optional<CRequiredLiterals> m_characterRequired;

@@ -1,9 +1,9 @@
 #include "filter/PatternMatch.h"
 
-#include "storage/MessageRule.h"
 #include "filter/Pattern.h"
 #include "filter/TextCondition.h"
 #include "filter/TextViews.h"
+#include "storage/MessageRule.h"
 
 bool MatchText(const std::string& text, int op, std::uint32_t flags, std::string value)
 {
@@ -11,8 +11,7 @@ bool MatchText(const std::string& text, int op, std::uint32_t flags, std::string
     return CTextCondition(op, flags, std::move(value)).Test(searched);
 }
 
-bool MatchTextViews(const std::string& raw, const std::string& decoded, int op, std::uint32_t flags,
-                    std::string value)
+bool MatchTextViews(const std::string& raw, const std::string& decoded, int op, std::uint32_t flags, std::string value)
 {
     CTextViews views(raw, decoded);
     return CTextCondition(op, flags, std::move(value)).Test(views);

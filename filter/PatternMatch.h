@@ -21,8 +21,7 @@ inline constexpr std::string_view kPatternSpecialCharacters = "*?^$+.|(){}[]\\";
 bool MatchText(const std::string& text, int op, std::uint32_t flags, std::string value);
 // The same on both views of a text (CTextCondition::Test): its raw bytes
 // and its decoded text, which an expression reads with Unicode semantics.
-bool MatchTextViews(const std::string& raw, const std::string& decoded, int op, std::uint32_t flags,
-                    std::string value);
+bool MatchTextViews(const std::string& raw, const std::string& decoded, int op, std::uint32_t flags, std::string value);
 // Rewrites value in place into the expression MatchText searches: as typed
 // for COND_REGEX; otherwise escaped (EscapePattern) and, for "Is" and
 // "Is not", anchored as ^...$.

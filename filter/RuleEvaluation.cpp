@@ -21,8 +21,7 @@ constexpr std::int64_t kSecondsPerDay = 86400;
 class CMessageTexts
 {
 public:
-    CMessageTexts(const CMailHeader& header, const CBodySource& bodySource)
-        : m_header(header), m_bodySource(bodySource)
+    CMessageTexts(const CMailHeader& header, const CBodySource& bodySource) : m_header(header), m_bodySource(bodySource)
     {
     }
 
@@ -51,8 +50,7 @@ public:
     }
 
 private:
-    static CTextViews& Prepared(std::optional<CTextViews>& prepared, const std::string& raw,
-                                const std::string& decoded)
+    static CTextViews& Prepared(std::optional<CTextViews>& prepared, const std::string& raw, const std::string& decoded)
     {
         if (!prepared)
             prepared.emplace(std::string_view(raw), std::string_view(decoded));
@@ -184,8 +182,8 @@ private:
             return false;
         const CCompiledRule& compiled = m_context.GetCompiledRules()[i];
         const CMessageRule& rule = *compiled.m_pRule;
-        return !Enabled(rule.m_dwBodyFlags) || TextHolds(m_context, compiled.m_body, Body(i, false),
-                                                         rule.m_nBodyOp, rule.m_dwBodyFlags, rule.m_szBody);
+        return !Enabled(rule.m_dwBodyFlags) ||
+               TextHolds(m_context, compiled.m_body, Body(i, false), rule.m_nBodyOp, rule.m_dwBodyFlags, rule.m_szBody);
     }
 
     // Whether the rule's enabled conditions other than BODY hold; worked

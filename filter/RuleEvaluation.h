@@ -33,8 +33,7 @@ using CBodySource = std::function<std::string()>;
 // Every text test and list reads a text's raw bytes and its decoded view
 // (the header's decoded fields; the body decoded by CMimeTextDecoder once,
 // when a test first reads it), and holds when it holds on either.
-CMessageVerdict EvaluateMessage(CFilterContext& context, const CMailHeader& header,
-                                const CBodySource& bodySource = {});
+CMessageVerdict EvaluateMessage(CFilterContext& context, const CMailHeader& header, const CBodySource& bodySource = {});
 // The SIZE test: sizeKB below, above or equal to valueKB for OP_LESS,
 // OP_GREATER, OP_EQUALS; false for any other code.
 bool CompareSize(std::int32_t sizeKB, int op, std::int32_t valueKB);

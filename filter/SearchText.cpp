@@ -14,8 +14,7 @@ constexpr std::uint64_t kHighBits = 0x80 * kEachByte;
 
 } // namespace
 
-CSearchText::CSearchText(std::string_view text, ETextView view)
-    : m_text(text), m_bEmpty(text.empty()), m_view(view)
+CSearchText::CSearchText(std::string_view text, ETextView view) : m_text(text), m_bEmpty(text.empty()), m_view(view)
 {
     const void* const nul = std::memchr(text.data(), '\0', text.size());
     if (nul != nullptr)

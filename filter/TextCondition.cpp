@@ -1,7 +1,7 @@
 #include "filter/TextCondition.h"
 
-#include "storage/MessageRule.h"
 #include "filter/PatternMatch.h"
+#include "storage/MessageRule.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include "filter/CompiledRegex.h"
 #include "filter/FoldCase.h"
 #include "filter/LiteralSet.h"
-#include "storage/MessageRule.h"
 #include "filter/Pattern.h"
 #include "filter/PatternMatch.h"
 #include "filter/SearchText.h"
 #include "filter/TextCondition.h"
 #include "filter/UnicodeRegex.h"
+#include "storage/MessageRule.h"
 
 #include <boost/regex/icu.hpp>
 

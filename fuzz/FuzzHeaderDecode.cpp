@@ -16,8 +16,9 @@
 
 namespace {
 
-constexpr std::string_view kCharsets[] = {"", "utf-8", "iso-8859-1", "windows-1252", "big5", "gb2312", "koi8-r",
-                                          "iso-2022-jp", "shift_jis", "utf-16", "x-unknown", "no-such-charset"};
+constexpr std::string_view kCharsets[] = {"",          "utf-8",  "iso-8859-1", "windows-1252",
+                                          "big5",      "gb2312", "koi8-r",     "iso-2022-jp",
+                                          "shift_jis", "utf-16", "x-unknown",  "no-such-charset"};
 
 void Check(bool holds, const char* what)
 {

@@ -60,7 +60,8 @@ std::string PlainField(std::string_view message, std::string_view name)
         return {};
     const std::size_t begin = at + key.size();
     std::size_t end = begin;
-    while (end < h.size() && !(h[end] == '\r' && At(h, end + 1) == '\n' && At(h, end + 2) != ' ' && At(h, end + 2) != '\t'))
+    while (end < h.size() &&
+           !(h[end] == '\r' && At(h, end + 1) == '\n' && At(h, end + 2) != ' ' && At(h, end + 2) != '\t'))
         ++end;
     std::string value = h.substr(begin, end - begin);
     for (std::size_t crlf = value.find("\r\n"); crlf != std::string::npos; crlf = value.find("\r\n", crlf))

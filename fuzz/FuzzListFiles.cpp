@@ -77,7 +77,8 @@ std::string PlainVerdict(const Message& message, std::uint32_t options, const CS
         return {};
     if ((options & ACCOUNT_USE_BLACKLIST) && PlainMatch(message.from, entries))
         return kReasonBlackListed;
-    if ((options & ACCOUNT_USE_FILTERLIST) && (PlainMatch(message.subject, entries) || PlainMatch(message.body, entries)))
+    if ((options & ACCOUNT_USE_FILTERLIST) &&
+        (PlainMatch(message.subject, entries) || PlainMatch(message.body, entries)))
         return kReasonFilteredList;
     return {};
 }

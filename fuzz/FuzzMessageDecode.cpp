@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view message(reinterpret_cast<const char*>(data), size);
     const std::size_t blankLine = message.find("\r\n\r\n");
     const std::string_view header = message.substr(0, blankLine);
-    const std::string_view body = blankLine == std::string_view::npos ? std::string_view() : message.substr(blankLine + 4);
+    const std::string_view body =
+        blankLine == std::string_view::npos ? std::string_view() : message.substr(blankLine + 4);
     const std::string text = CMimeTextDecoder::Decode(header, body);
     Check(CUtf8Text::IsValid(text), "decoded text is not valid UTF-8");
     Check(text.size() <= 8 * size + 64, "decoded text longer than the bound");

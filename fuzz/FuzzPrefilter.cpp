@@ -10,11 +10,11 @@
 
 #include "filter/CompiledRegex.h"
 #include "filter/LiteralSet.h"
-#include "storage/MessageRule.h"
 #include "filter/Pattern.h"
 #include "filter/PatternMatch.h"
 #include "filter/SearchText.h"
 #include "filter/TextCondition.h"
+#include "storage/MessageRule.h"
 
 #include <boost/regex.hpp>
 
@@ -90,7 +90,8 @@ void Require(bool holds, const Condition& condition, std::string_view text)
 {
     if (holds)
         return;
-    std::fprintf(stderr, "FuzzPrefilter: verdict differs from plain Boost for value '%s' (flags %#x, op %d) on %zu bytes\n",
+    std::fprintf(stderr,
+                 "FuzzPrefilter: verdict differs from plain Boost for value '%s' (flags %#x, op %d) on %zu bytes\n",
                  condition.value.c_str(), condition.flags, condition.op, text.size());
     __builtin_trap();
 }

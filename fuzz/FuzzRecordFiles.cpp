@@ -8,11 +8,11 @@
 // left out.
 
 #include "filter/FilterContext.h"
-#include "storage/MessageRule.h"
 #include "fuzz/FuzzProgramFolder.h"
 #include "storage/Account.h"
 #include "storage/CertificatePin.h"
 #include "storage/Databases.h"
+#include "storage/MessageRule.h"
 #include "storage/RecordFile.h"
 #include "storage/SettingsRecord.h"
 
@@ -213,7 +213,8 @@ void CheckRules(const std::string& file, CAccountList& accounts)
         CFilterContext context(*account, CDateTime(0.0, CDateTime::valid));
         context.SetRules(again);
         for (const auto& rule : context.GetRules())
-            Require(rule->m_nAccountId == account->m_nAccountId && rule->TakesPart(), "a check kept a rule it must not");
+            Require(rule->m_nAccountId == account->m_nAccountId && rule->TakesPart(),
+                    "a check kept a rule it must not");
     }
 }
 

@@ -102,8 +102,7 @@ void CompareWithBoostAsTyped(const std::string& expression, bool ignoreCase, con
     // The expression's own characters, so that a comment read where Boost
     // reads something else shows.
     for (const std::string& text : {expression.substr(0, kMaxSearched), std::string("aab xyz QE\\ (?#x) #\n AB]")}) {
-        Check(Search(text, *typed) == Search(text, *compiled.m_regex), "searches otherwise than typed",
-              expression);
+        Check(Search(text, *typed) == Search(text, *compiled.m_regex), "searches otherwise than typed", expression);
     }
 }
 

@@ -19,9 +19,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <string_view>
-#include <functional>
 #include <thread>
 #include <vector>
 

@@ -20,10 +20,10 @@ constexpr std::size_t kChunkBytes = 1u << 20;
 constexpr std::array<std::string_view, 5> kHidden{"head", "script", "style", "template", "title"};
 // Elements that stand on lines of their own.
 constexpr std::array<std::string_view, 37> kBlocks{
-    "address", "article", "aside",    "blockquote", "body",   "caption",  "center", "dd",     "details", "dialog",
-    "div",     "dl",      "dt",       "fieldset",   "figcaption", "figure", "footer", "form", "h1",      "h2",
-    "h3",      "h4",      "h5",       "h6",         "header", "hr",       "html",   "li",     "main",    "nav",
-    "ol",      "p",       "pre",      "section",    "table",  "tr",       "ul"};
+    "address", "article", "aside", "blockquote", "body",       "caption", "center", "dd",   "details", "dialog",
+    "div",     "dl",      "dt",    "fieldset",   "figcaption", "figure",  "footer", "form", "h1",      "h2",
+    "h3",      "h4",      "h5",    "h6",         "header",     "hr",      "html",   "li",   "main",    "nav",
+    "ol",      "p",       "pre",   "section",    "table",      "tr",      "ul"};
 // Elements that part words on one line (table cells).
 constexpr std::array<std::string_view, 2> kCells{"td", "th"};
 
@@ -136,7 +136,8 @@ void OnEndElement(void* context, const xmlChar* name)
 
 void OnCharacters(void* context, const xmlChar* text, int length)
 {
-    CollectorOf(context).AddText(std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length)));
+    CollectorOf(context).AddText(
+        std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length)));
 }
 
 // The parser's events, not a tree: the text is collected as the parser goes,

@@ -17,15 +17,10 @@ std::string FieldLine(const CMessageText& header, const std::string& name)
 } // namespace
 
 CMailHeader::CMailHeader(int index, std::uint32_t sizeOctets, const CMessageText& header)
-    : m_nIndex(index),
-      m_strTo(header.GetTo()),
-      m_strCC(header.GetCC()),
-      m_strFrom(header.GetFrom()),
+    : m_nIndex(index), m_strTo(header.GetTo()), m_strCC(header.GetCC()), m_strFrom(header.GetFrom()),
       m_strSubject(header.GetSubject()),
       m_strMimeFields(FieldLine(header, "Content-Type") + FieldLine(header, "Content-Transfer-Encoding")),
-      m_nSizeKB(sizeOctets >> 10),
-      m_date(ParseDateField(header.GetDate())),
-      m_bHeaderRead(header.HasText())
+      m_nSizeKB(sizeOctets >> 10), m_date(ParseDateField(header.GetDate())), m_bHeaderRead(header.HasText())
 {
     const std::string charset = CHeaderFieldDecoder::DeclaredCharset(header.GetField("Content-Type"));
     m_strToDecoded = CHeaderFieldDecoder::Decode(m_strTo, charset);

@@ -19,7 +19,7 @@ public:
     // date and time as written, no zone applied; invalid when it is not one.
     static CDateTime ParseDateField(const std::string& field);
 
-    int m_nIndex = 0;             // zero-based; the POP3 number is m_nIndex + 1
+    int m_nIndex = 0; // zero-based; the POP3 number is m_nIndex + 1
     std::string m_strTo;
     std::string m_strCC;
     std::string m_strFrom;
@@ -32,8 +32,8 @@ public:
     // The header's Content-Type and Content-Transfer-Encoding fields, as
     // "Name: value" lines ending in CR LF: what reading the body needs.
     std::string m_strMimeFields;
-    CMessageText m_text;          // the whole message when bodies were fetched
-    std::uint32_t m_nSizeKB = 0;  // LIST size in octets >> 10
+    CMessageText m_text;         // the whole message when bodies were fetched
+    std::uint32_t m_nSizeKB = 0; // LIST size in octets >> 10
     CDateTime m_date;
     // Whether the header came in (TOP answered). The texts of a header that
     // could not be read are empty, and no header test may hold on them.

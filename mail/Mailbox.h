@@ -25,7 +25,8 @@ class CMailbox
 public:
     using HeaderList = std::vector<std::unique_ptr<CMailHeader>>;
 
-    static constexpr const char* kConnectFailed = "Cannot connect to POP3 Server.\nPlease check your login information.";
+    static constexpr const char* kConnectFailed =
+        "Cannot connect to POP3 Server.\nPlease check your login information.";
     static constexpr int kDeletePauseMs = 100;
     static constexpr int kKeepAlivePauseMs = 50;
     static constexpr unsigned kKeepAliveEvery = 10;

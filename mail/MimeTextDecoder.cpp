@@ -121,7 +121,8 @@ bool IsComposite(const std::string& mimeHeader)
     if (colon == std::string::npos || colon > end || mimeHeader.compare(0, colon, "Content-Type") != 0)
         return false;
     GMimeContentType* type = g_mime_content_type_parse(nullptr, mimeHeader.substr(colon + 1, end - colon - 1).c_str());
-    const bool composite = g_mime_content_type_is_type(type, "multipart", "*") || g_mime_content_type_is_type(type, "message", "*");
+    const bool composite =
+        g_mime_content_type_is_type(type, "multipart", "*") || g_mime_content_type_is_type(type, "message", "*");
     g_object_unref(type);
     return composite;
 }

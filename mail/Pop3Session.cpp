@@ -127,8 +127,8 @@ std::vector<std::string> CapabilityLines(std::string_view listing)
     while (lineStart != std::string_view::npos) {
         ++lineStart;
         const auto lineEnd = listing.find('\n', lineStart);
-        std::string_view line = listing.substr(lineStart, lineEnd == std::string_view::npos ? listing.npos
-                                                                                             : lineEnd - lineStart);
+        std::string_view line =
+            listing.substr(lineStart, lineEnd == std::string_view::npos ? listing.npos : lineEnd - lineStart);
         while (!line.empty() && IsSpace(line.back()))
             line.remove_suffix(1);
         while (!line.empty() && IsSpace(line.front()))
@@ -268,9 +268,9 @@ bool CPop3Session::UpgradeWithStls(const std::string& host, const CConnectionSec
     if (!SendCommand("CAPA\r\n"))
         return false;
     if (!ReadReply(capaShape, capabilities))
-        return m_bBroken ? false
-                         : StoreFailure(lead + " did not list its capabilities (CAPA)" + notSent +
-                                        Answered(m_strLastReply));
+        return m_bBroken
+                   ? false
+                   : StoreFailure(lead + " did not list its capabilities (CAPA)" + notSent + Answered(m_strLastReply));
     if (!OffersStls(capabilities))
         return StoreFailure(lead + " does not offer STLS" + notSent);
     if (!SendCommand("STLS\r\n"))
@@ -451,7 +451,8 @@ bool CPop3Session::AskAhead(int number, bool headerOnly)
         headerOnly ? std::min<std::size_t>(message->m_nSize, m_limits.m_nTopEstimateBytes) : message->m_nSize;
     if (!HasRoomAhead(octets))
         return false;
-    const std::string line = (headerOnly ? "TOP " : "RETR ") + std::to_string(number) + (headerOnly ? " 0\r\n" : "\r\n");
+    const std::string line =
+        (headerOnly ? "TOP " : "RETR ") + std::to_string(number) + (headerOnly ? " 0\r\n" : "\r\n");
     // Replies already owed may be on their way: only a command with none
     // owed has to find nothing waiting.
     if (m_ahead.empty() ? !SendCommand(line) : !m_link.Send(line.data(), line.size()))

@@ -152,7 +152,7 @@ private:
     {
         int m_nNumber = 0;
         bool m_bHeaderOnly = false;
-        std::uint32_t m_nSize = 0;    // the message's LIST size
+        std::uint32_t m_nSize = 0; // the message's LIST size
         std::size_t m_nOctets = 0; // what it counts in the window
     };
     bool IsAskedAhead(int number, bool headerOnly) const;
@@ -202,7 +202,7 @@ private:
     std::vector<std::string> m_capabilities; // the CAPA lines, trimmed
     std::deque<Ahead> m_ahead;               // oldest first
     std::size_t m_nAheadOctets = 0;
-    std::string m_strPending;                // bytes received past the last reply read, for those owed
+    std::string m_strPending; // bytes received past the last reply read, for those owed
     std::string m_strLastReply;
     CPop3Limits m_limits;
     const std::atomic<bool>* m_pKeepRunning = nullptr;

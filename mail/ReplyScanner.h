@@ -113,10 +113,7 @@ private:
         }
     }
 
-    bool IsOverBound() const
-    {
-        return m_nTotal > (m_bStatusDone ? m_shape.m_nReadBound : m_shape.m_nLineBytes);
-    }
+    bool IsOverBound() const { return m_nTotal > (m_bStatusDone ? m_shape.m_nReadBound : m_shape.m_nLineBytes); }
 
     void Keep(std::string_view part)
     {

@@ -19,8 +19,7 @@ constexpr const char* kFallbackCharset = "CP1252";
 const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 
 // How a text part's declared charset is read.
-enum class EReading
-{
+enum class EReading {
     Utf8,     // declared UTF-8: read as such, bad bytes U+FFFD
     Guessed,  // none, us-ascii or unknown: UTF-8 if valid, else Windows-1252
     Converted // a charset iconv knows

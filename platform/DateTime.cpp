@@ -16,12 +16,12 @@ constexpr std::int64_t kLastDay = 2958465;
 constexpr int kFirstYear = 100;
 constexpr int kLastYear = 9999;
 
-constexpr std::array<std::string_view, 12> kMonthNames = {
-    "January", "February", "March",     "April",   "May",      "June",
-    "July",    "August",   "September", "October", "November", "December"};
+constexpr std::array<std::string_view, 12> kMonthNames = {"January",   "February", "March",    "April",
+                                                          "May",       "June",     "July",     "August",
+                                                          "September", "October",  "November", "December"};
 // Indexed by the day of the week counted from Sunday = 0.
-constexpr std::array<std::string_view, 7> kDayNames = {
-    "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+constexpr std::array<std::string_view, 7> kDayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                       "Thursday", "Friday", "Saturday"};
 
 struct Parts
 {
@@ -86,8 +86,7 @@ bool Decompose(double value, Parts& parts)
     const std::int64_t linear = static_cast<std::int64_t>(whole) * kSecondsPerDay + secondOfDay;
     std::int64_t dayNumber = linear / kSecondsPerDay;
     std::int64_t seconds = linear % kSecondsPerDay;
-    if (seconds < 0)
-    {
+    if (seconds < 0) {
         seconds += kSecondsPerDay;
         --dayNumber;
     }
@@ -186,8 +185,7 @@ public:
 
     bool Take(char c)
     {
-        if (m_pos < m_text.size() && m_text[m_pos] == c)
-        {
+        if (m_pos < m_text.size() && m_text[m_pos] == c) {
             ++m_pos;
             return true;
         }
@@ -200,8 +198,7 @@ public:
     {
         const std::size_t start = m_pos;
         value = 0;
-        while (m_pos < m_text.size() && IsDigit(m_text[m_pos]))
-        {
+        while (m_pos < m_text.size() && IsDigit(m_text[m_pos])) {
             if (static_cast<int>(m_pos - start) < maxDigits)
                 value = value * 10 + (m_text[m_pos] - '0');
             ++m_pos;
@@ -291,11 +288,9 @@ bool ReadIso(Scanner& scan, Fields& f)
 bool ReadDate(Scanner& scan, Fields& f)
 {
     const std::size_t start = scan.Position();
-    for (const auto reader : {ReadDayMonthYear, ReadMonthDayYear, ReadUsNumeric, ReadIso})
-    {
+    for (const auto reader : {ReadDayMonthYear, ReadMonthDayYear, ReadUsNumeric, ReadIso}) {
         Fields attempt = f;
-        if (reader(scan, attempt))
-        {
+        if (reader(scan, attempt)) {
             f = attempt;
             return true;
         }
@@ -320,14 +315,11 @@ bool ReadTime(Scanner& scan, Fields& f)
     const std::string_view marker = scan.Word();
     const bool am = EqualsNoCase(marker, "AM");
     const bool pm = EqualsNoCase(marker, "PM");
-    if (am || pm)
-    {
+    if (am || pm) {
         if (hour < 1 || hour > 12)
             return false;
         hour = hour % 12 + (pm ? 12 : 0);
-    }
-    else
-    {
+    } else {
         scan.Rewind(beforeMarker);
     }
 
@@ -346,26 +338,20 @@ bool ReadDateTime(Scanner& scan, Fields& f)
     scan.SkipSpace();
     const std::size_t start = scan.Position();
     bool dayName = false;
-    if (IsDayName(scan.Word()))
-    {
+    if (IsDayName(scan.Word())) {
         dayName = true;
         scan.SkipSpace();
         scan.Take(',');
         scan.SkipSpace();
-    }
-    else
-    {
+    } else {
         scan.Rewind(start);
     }
 
-    if (ReadDate(scan, f))
-    {
+    if (ReadDate(scan, f)) {
         const std::size_t afterDate = scan.Position();
         if (!(scan.SkipSpace() && ReadTime(scan, f)))
             scan.Rewind(afterDate);
-    }
-    else if (dayName || !ReadTime(scan, f))
-    {
+    } else if (dayName || !ReadTime(scan, f)) {
         return false;
     }
 
@@ -382,9 +368,8 @@ std::string TwoDigits(int value)
 
 CDateTime CDateTime::FromParts(int year, int month, int day, int hour, int minute, int second)
 {
-    if (year < kFirstYear || year > kLastYear || month < 1 || month > 12 || day < 1 ||
-        day > DaysInMonth(year, month) || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 ||
-        second > 59)
+    if (year < kFirstYear || year > kLastYear || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) ||
+        hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
         return CDateTime(0.0, invalid);
 
     const auto dayNumber = static_cast<double>(CivilToDays(year, month, day) - kDayZero);
@@ -414,11 +399,9 @@ bool CDateTime::ParseDateTime(std::string_view text)
 {
     Scanner scan(text);
     Fields f;
-    if (ReadDateTime(scan, f))
-    {
+    if (ReadDateTime(scan, f)) {
         const CDateTime parsed = FromParts(f.year, f.month, f.day, f.hour, f.minute, f.second);
-        if (parsed.IsValid())
-        {
+        if (parsed.IsValid()) {
             *this = parsed;
             return true;
         }
@@ -438,16 +421,13 @@ std::string CDateTime::Format(std::string_view format) const
 
     std::string out;
     out.reserve(format.size() + 16);
-    for (std::size_t i = 0; i < format.size(); ++i)
-    {
-        if (format[i] != '%' || i + 1 == format.size())
-        {
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%' || i + 1 == format.size()) {
             out += format[i];
             continue;
         }
         const char code = format[++i];
-        switch (code)
-        {
+        switch (code) {
         case 'Y':
             out += TwoDigits(p.year / 100) + TwoDigits(p.year % 100);
             break;

@@ -13,8 +13,7 @@ public:
     // its old content or the new one whole, never a part. With ownerOnly
     // the file is readable and writable by its owner alone. On failure the
     // reason is in error and path is untouched.
-    static Replaced ReplaceFile(const std::string& path, const std::string& bytes, bool ownerOnly,
-                                std::string& error);
+    static Replaced ReplaceFile(const std::string& path, const std::string& bytes, bool ownerOnly, std::string& error);
     // Renames from to to unless to exists already; false when it exists or
     // the rename fails.
     static bool RenameNoReplace(const std::string& from, const std::string& to);

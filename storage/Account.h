@@ -38,8 +38,8 @@ struct CAccount
     std::uint32_t m_nPort;
     char m_szLogin[260];
     char m_szPassword[260];
-    double m_dtLastConnected;             // days since 30 Dec 1899 of the last listing
-    std::int32_t m_nLastConnectedStatus;  // CDateTime::Status of that date
+    double m_dtLastConnected;            // days since 30 Dec 1899 of the last listing
+    std::int32_t m_nLastConnectedStatus; // CDateTime::Status of that date
     std::uint32_t m_nMessageCount;
     std::uint32_t m_nMailboxSizeKB;
     std::uint32_t m_dwOptions;

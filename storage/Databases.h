@@ -1,7 +1,7 @@
 #pragma once
 
-#include "storage/MessageRule.h"
 #include "storage/Account.h"
+#include "storage/MessageRule.h"
 #include "storage/SettingsRecord.h"
 
 #include <cstdint>

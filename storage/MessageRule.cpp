@@ -84,8 +84,8 @@ std::unique_ptr<CMessageRule> CMessageRule::CreateFromTemplate(CAccount& account
 
 bool CMessageRule::TakesPart() const
 {
-    const std::uint32_t enabled = (m_dwFromFlags | m_dwToFlags | m_dwSubjectFlags | m_dwBodyFlags |
-                                   m_dwSizeFlags | m_dwDateFlags) & COND_ENABLED;
+    const std::uint32_t enabled =
+        (m_dwFromFlags | m_dwToFlags | m_dwSubjectFlags | m_dwBodyFlags | m_dwSizeFlags | m_dwDateFlags) & COND_ENABLED;
     return (m_dwRuleFlags & RULE_ACTIVE) && enabled != 0;
 }
 

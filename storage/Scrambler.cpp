@@ -2,7 +2,9 @@
 
 #include <utility>
 
-CScrambler::CScrambler(std::string key) : m_strKey(std::move(key)) {}
+CScrambler::CScrambler(std::string key) : m_strKey(std::move(key))
+{
+}
 
 bool CScrambler::Apply(char* bytes, std::size_t count) const
 {

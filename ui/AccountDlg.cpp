@@ -150,8 +150,9 @@ void CAccountDlg::BuildControls()
     interval->addStretch(1);
     auto* lists = new QGridLayout;
     int row = 0;
-    for (auto [box, label] : {std::pair{m_pBlackListBox, m_pBlackListLabel}, std::pair{m_pWhiteListBox, m_pWhiteListLabel},
-                              std::pair{m_pFilterListBox, m_pFilterListLabel}}) {
+    for (auto [box, label] :
+         {std::pair{m_pBlackListBox, m_pBlackListLabel}, std::pair{m_pWhiteListBox, m_pWhiteListLabel},
+          std::pair{m_pFilterListBox, m_pFilterListLabel}}) {
         lists->addWidget(box, row, 0);
         lists->addWidget(label, row++, 1);
     }
@@ -167,7 +168,8 @@ void CAccountDlg::BuildControls()
     inside->setContentsMargins(inside->contentsMargins() + QMargins(0, m_pUseRulesBox->GetRise(), 0, 0));
     inside->addLayout(interval);
     inside->addLayout(lists);
-    inside->addWidget(new QLabel("Automatically delete any email message that meets one of the following rules", frame));
+    inside->addWidget(
+        new QLabel("Automatically delete any email message that meets one of the following rules", frame));
     inside->addLayout(rules);
 
     auto* server = new QHBoxLayout;
@@ -201,8 +203,9 @@ void CAccountDlg::BuildControls()
     connect(m_pCertificateButton, &QPushButton::clicked, this, &CAccountDlg::OnAcceptCertificate);
     connect(m_pRulesList, &QListWidget::itemDoubleClicked, this, &CAccountDlg::OnEditRule);
     connect(m_pRulesList, &QListWidget::itemChanged, this, &CAccountDlg::OnRuleChecked);
-    for (auto [box, label] : {std::pair{m_pBlackListBox, m_pBlackListLabel}, std::pair{m_pWhiteListBox, m_pWhiteListLabel},
-                              std::pair{m_pFilterListBox, m_pFilterListLabel}}) {
+    for (auto [box, label] :
+         {std::pair{m_pBlackListBox, m_pBlackListLabel}, std::pair{m_pWhiteListBox, m_pWhiteListLabel},
+          std::pair{m_pFilterListBox, m_pFilterListLabel}}) {
         connect(box, &QCheckBox::toggled, label, &QWidget::setEnabled);
         connect(label, &CClickLabel::clicked, this, &CAccountDlg::OnListLabelClicked);
     }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "storage/MessageRule.h"
 #include "platform/ConnectionSecurity.h"
 #include "platform/ServerCertificate.h"
 #include "storage/Account.h"
+#include "storage/MessageRule.h"
 
 #include <QDialog>
 

@@ -28,8 +28,7 @@ CAccountInfoBox::CAccountInfoBox(QWidget* parent) : QGroupBox(QStringLiteral("PO
     grid->setColumnMinimumWidth(2, 20);
 }
 
-void CAccountInfoBox::AddRow(QGridLayout* grid, int row, int column, const char* name, const char* label,
-                             QLabel* value)
+void CAccountInfoBox::AddRow(QGridLayout* grid, int row, int column, const char* name, const char* label, QLabel* value)
 {
     auto* caption = new QLabel(QString::fromLatin1(label), this);
     value->setObjectName(QLatin1String(name));

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "storage/MessageRule.h"
 #include "storage/Account.h"
+#include "storage/MessageRule.h"
 
 #include <QString>
 
@@ -29,7 +29,8 @@ struct CDialogSeams
         m_addRule;
     // "New Email Address" (CNewAddressDlg) for the black ('B') or white ('W')
     // list of account accountId, proposing the text entry.
-    std::function<void(QWidget* parent, char kind, std::uint32_t accountId, const QString& entry)> m_runNewAddressDialog;
+    std::function<void(QWidget* parent, char kind, std::uint32_t accountId, const QString& entry)>
+        m_runNewAddressDialog;
     // The About dialog (CAboutDlg).
     std::function<void(QWidget* parent)> m_runAboutDialog;
 };

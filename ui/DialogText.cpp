@@ -46,9 +46,7 @@ int ReadNumberOfLast(const QString& text, int count)
 
 bool LessIgnoringCase(const std::string& first, const std::string& second)
 {
-    return std::lexicographical_compare(first.begin(), first.end(), second.begin(), second.end(),
-                                        [](char a, char b) {
-                                            return static_cast<unsigned char>(LowerAsciiByte(a)) <
-                                                   static_cast<unsigned char>(LowerAsciiByte(b));
-                                        });
+    return std::lexicographical_compare(first.begin(), first.end(), second.begin(), second.end(), [](char a, char b) {
+        return static_cast<unsigned char>(LowerAsciiByte(a)) < static_cast<unsigned char>(LowerAsciiByte(b));
+    });
 }

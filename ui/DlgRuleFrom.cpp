@@ -1,8 +1,8 @@
 #include "ui/DlgRuleFrom.h"
 
 #include "ui/DialogText.h"
-#include "ui/TextConversion.h"
 #include "ui/TextConditionFrame.h"
+#include "ui/TextConversion.h"
 #include "ui/widgets/GroupCheckBox.h"
 
 #include <QGroupBox>

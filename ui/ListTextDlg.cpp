@@ -51,7 +51,8 @@ std::string WithoutBullets(std::string_view bytes)
     while (!bytes.empty()) {
         const std::size_t length = Utf8Length(bytes);
         const std::string_view character = bytes.substr(0, std::max<std::size_t>(length, 1));
-        const bool bullet = character == kBullet || (length == 0 && static_cast<unsigned char>(bytes[0]) == kByteBullet);
+        const bool bullet =
+            character == kBullet || (length == 0 && static_cast<unsigned char>(bytes[0]) == kByteBullet);
         const bool strayReturn = character == "\r" && (bytes.size() < 2 || bytes[1] != '\n');
         if (!bullet && !strayReturn)
             kept += character;

@@ -96,9 +96,8 @@ void CLogEdit::OnClear()
         return;
     std::string copyPath;
     if (answer == QMessageBox::Yes) {
-        copyPath = ToStdString(CFileDialogEx::GetSaveFileName(this, QString::fromLatin1(kSaveCaption),
-                                                              ToQString(GetLogFolder()),
-                                                              QString::fromLatin1(kSaveFilter)));
+        copyPath = ToStdString(CFileDialogEx::GetSaveFileName(
+            this, QString::fromLatin1(kSaveCaption), ToQString(GetLogFolder()), QString::fromLatin1(kSaveFilter)));
     }
     std::string error;
     if (!ClearLogFile(path, copyPath, error)) {

@@ -40,8 +40,8 @@ void CMessageColumns::AddTo(CSortListCtrl& list, const Widths& widths)
     QString types;
     for (int column = 0; column < kCount; ++column) {
         const CColumnDefinition& definition = kColumns[static_cast<std::size_t>(column)];
-        list.InsertColumn(column, QString::fromLatin1(definition.m_szHeading),
-                          widths[static_cast<std::size_t>(column)], definition.m_alignment);
+        list.InsertColumn(column, QString::fromLatin1(definition.m_szHeading), widths[static_cast<std::size_t>(column)],
+                          definition.m_alignment);
         types += QLatin1Char(definition.m_cSortType);
     }
     list.SetColumnTypes(types);
@@ -49,9 +49,8 @@ void CMessageColumns::AddTo(CSortListCtrl& list, const Widths& widths)
 
 QStringList CMessageColumns::RowCells(const CMailHeader& header)
 {
-    return {ToQString(header.m_strFromDecoded), ToQString(header.m_strSubjectDecoded),
-            ToQString(header.m_strToDecoded), DateText(header.m_date),
-            SizeText(static_cast<int>(header.m_nSizeKB))};
+    return {ToQString(header.m_strFromDecoded), ToQString(header.m_strSubjectDecoded), ToQString(header.m_strToDecoded),
+            DateText(header.m_date), SizeText(static_cast<int>(header.m_nSizeKB))};
 }
 
 QString CMessageColumns::WidestDate()

@@ -12,13 +12,11 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-CPPageRules::CPPageRules(CMessageRule& rule, bool ruleMode, const QString& caption, QWidget* parent)
-    : QDialog(parent)
+CPPageRules::CPPageRules(CMessageRule& rule, bool ruleMode, const QString& caption, QWidget* parent) : QDialog(parent)
 {
     setObjectName("ruleSheet");
     setWindowTitle(caption);
-    m_pages = {new CDlgRuleFrom(rule, ruleMode), new CDlgRuleSubject(rule, ruleMode),
-               new CDlgRuleSize(rule, ruleMode)};
+    m_pages = {new CDlgRuleFrom(rule, ruleMode), new CDlgRuleSubject(rule, ruleMode), new CDlgRuleSize(rule, ruleMode)};
     m_pTabs = new QTabWidget(this);
     m_pTabs->setObjectName("pagesTabWidget");
     for (CRulePage* page : m_pages) {

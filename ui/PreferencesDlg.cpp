@@ -24,8 +24,8 @@ CPreferencesDlg::CPreferencesDlg(CSettingsRecord& settings, QWidget* parent) : Q
     setObjectName(QStringLiteral("preferencesDialog"));
     setWindowTitle(QStringLiteral("Preferences"));
     const std::uint32_t preferences = m_settings.m_dwPreferences;
-    m_pAutostart = MakeCheckBox(this, "autostartCheckBox", kAutostartText, kAutostartTip,
-                                (preferences & PREF_AUTOSTART) != 0);
+    m_pAutostart =
+        MakeCheckBox(this, "autostartCheckBox", kAutostartText, kAutostartTip, (preferences & PREF_AUTOSTART) != 0);
     m_pStartInTray = MakeCheckBox(this, "startInTrayCheckBox", kStartInTrayText, kStartInTrayTip,
                                   (preferences & PREF_START_IN_TRAY) != 0);
     m_pCheckOnStartup = MakeCheckBox(this, "checkOnStartupCheckBox", kCheckOnStartupText, kCheckOnStartupTip,

@@ -22,8 +22,8 @@ Widget* Named(Widget* widget, const QString& name)
 
 } // namespace
 
-CTextConditionFrame::CTextConditionFrame(const QString& name, const QString& switchText, int maxLength,
-                                         bool withCc, QWidget* page)
+CTextConditionFrame::CTextConditionFrame(const QString& name, const QString& switchText, int maxLength, bool withCc,
+                                         QWidget* page)
     : QGroupBox(page)
 {
     setObjectName(name + "GroupBox");

@@ -22,8 +22,7 @@ class CTextConditionFrame : public QGroupBox
 
 public:
     // maxLength: the value's characters; withCc adds "Apply rule to CC field".
-    CTextConditionFrame(const QString& name, const QString& switchText, int maxLength, bool withCc,
-                        QWidget* page);
+    CTextConditionFrame(const QString& name, const QString& switchText, int maxLength, bool withCc, QWidget* page);
 
     // Shows a condition: selects its operator (the first item for a code
     // not listed), shows its value and sets the mode buttons, "Match Case"

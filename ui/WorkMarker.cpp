@@ -3,8 +3,7 @@
 #include <QMetaObject>
 #include <QObject>
 
-CWorkMarker::CWorkMarker(QObject* receiver, std::function<void()> done)
-    : m_pReceiver(receiver), m_done(std::move(done))
+CWorkMarker::CWorkMarker(QObject* receiver, std::function<void()> done) : m_pReceiver(receiver), m_done(std::move(done))
 {
 }
 

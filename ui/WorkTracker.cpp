@@ -59,7 +59,8 @@ void CWorkTracker::StopPool()
     std::thread stopper([this, &stopped] {
         m_pool.Shutdown();
         stopped = true;
-        QMetaObject::invokeMethod(m_pReceiver, [] {}, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            m_pReceiver, [] {}, Qt::QueuedConnection);
     });
     HandleEventsUntil([&stopped] { return stopped.load(); });
     stopper.join();

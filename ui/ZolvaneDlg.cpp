@@ -65,8 +65,8 @@ void CZolvaneDlg::OnInitDialog(const QStringList& arguments)
     m_pSessionList = std::make_unique<CWindowMessageList>(*m_ui.m_pMessageList);
     // A check never refills the list while the rows belong to a connected
     // manual session: Delete Selected would send its indexes to that server.
-    m_pCheckList = std::make_unique<CWindowMessageList>(*m_ui.m_pMessageList,
-                                                        [this] { return m_mailbox.IsConnected(); });
+    m_pCheckList =
+        std::make_unique<CWindowMessageList>(*m_ui.m_pMessageList, [this] { return m_mailbox.IsConnected(); });
     m_pScheduler = std::make_unique<CCheckScheduler>(m_pool, *this, m_accounts, m_pCheckList.get());
     m_pScheduler->SetManualSession(&m_mailbox);
     SetupTray();

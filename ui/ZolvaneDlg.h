@@ -2,10 +2,10 @@
 
 #include "engine/CheckScheduler.h"
 #include "engine/WorkerPool.h"
-#include "storage/MessageRule.h"
 #include "mail/Mailbox.h"
 #include "platform/NoteReceiver.h"
 #include "storage/Account.h"
+#include "storage/MessageRule.h"
 #include "storage/SettingsRecord.h"
 #include "ui/DialogSeams.h"
 #include "ui/WindowMessageList.h"

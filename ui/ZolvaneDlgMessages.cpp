@@ -186,8 +186,7 @@ void CZolvaneDlg::OnMessageProperties()
     if (m_mailbox.IsConnected() && !m_bSessionListing) {
         const int index = static_cast<int>(list->RowData(row));
         const std::string header = m_mailbox.GetHeaderText(index);
-        const std::string body =
-            m_mailbox.GetBodyText(index, CMessageColumns::SizeKB(*list, row), kDetailsBodyLimitKB);
+        const std::string body = m_mailbox.GetBodyText(index, CMessageColumns::SizeKB(*list, row), kDetailsBodyLimitKB);
         text = ToQString(CReadableMessage::Text(header, body));
     }
     CMessageDetailsDlg dialog(cells, text, this);
@@ -253,9 +252,8 @@ void CZolvaneDlg::SelectByCriteria(bool addRule)
 bool CZolvaneDlg::MatchesCriteria(int row, const CMessageRule& criteria) const
 {
     const CSortListCtrl* list = m_ui.m_pMessageList;
-    if (Enabled(criteria.m_dwFromFlags) &&
-        !CellMatches(*list, row, kFrom, criteria.m_nFromOp, criteria.m_dwFromFlags,
-                     CRecordText::Read(criteria.m_szFrom)))
+    if (Enabled(criteria.m_dwFromFlags) && !CellMatches(*list, row, kFrom, criteria.m_nFromOp, criteria.m_dwFromFlags,
+                                                        CRecordText::Read(criteria.m_szFrom)))
         return false;
     if (Enabled(criteria.m_dwToFlags) &&
         !CellMatches(*list, row, kTo, criteria.m_nToOp, criteria.m_dwToFlags, CRecordText::Read(criteria.m_szTo)))

@@ -45,12 +45,14 @@ void CZolvaneDlg::SendNote(const CProgressNote& note)
     if (QThread::currentThread() == thread())
         OnCheckProgress(note);
     else
-        QMetaObject::invokeMethod(this, [this, &note] { OnCheckProgress(note); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, &note] { OnCheckProgress(note); }, Qt::BlockingQueuedConnection);
 }
 
 void CZolvaneDlg::PostNote(const CProgressNote& note)
 {
-    QMetaObject::invokeMethod(this, [this, copy = note] { OnCheckProgress(copy); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, copy = note] { OnCheckProgress(copy); }, Qt::QueuedConnection);
 }
 
 void CZolvaneDlg::ShowMessage(const std::string& text)

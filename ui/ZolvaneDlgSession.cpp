@@ -33,8 +33,7 @@ void CZolvaneDlg::Connect()
     }
     UpdateMessageControls(m_mailbox.GetMessageCount());
     UpdateAccountControls(true);
-    QueueWork([this, account] { m_pScheduler->SubmitJob(m_pSessionList.get(), &m_mailbox, account, false); },
-              true);
+    QueueWork([this, account] { m_pScheduler->SubmitJob(m_pSessionList.get(), &m_mailbox, account, false); }, true);
 }
 
 void CZolvaneDlg::Disconnect()

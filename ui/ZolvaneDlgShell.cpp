@@ -3,8 +3,8 @@
 // and the help.
 #include "ui/ZolvaneDlg.h"
 
-#include "storage/Folders.h"
 #include "storage/Databases.h"
+#include "storage/Folders.h"
 #include "ui/DesktopOpener.h"
 #include "ui/LogEdit.h"
 #include "ui/MessageBox.h"

@@ -45,9 +45,8 @@ protected:
         m_program = m_root + "/bin/zolvane-check";
         std::filesystem::copy_file(ZOLVANE_CHECK_PATH, m_program);
         std::filesystem::permissions(m_program, std::filesystem::perms::owner_all);
-        m_environment = {{"XDG_RUNTIME_DIR", m_root + "/run"},
-                         {"XDG_DATA_HOME", m_root + "/xdg"},
-                         {"HOME", m_root + "/home"}};
+        m_environment = {
+            {"XDG_RUNTIME_DIR", m_root + "/run"}, {"XDG_DATA_HOME", m_root + "/xdg"}, {"HOME", m_root + "/home"}};
     }
     void TearDown() override
     {

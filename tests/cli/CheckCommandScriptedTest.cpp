@@ -3,10 +3,10 @@
 // stored, printed and returned when a check is cancelled, runs dry, or meets
 // a server that lies, stalls, cuts off or sends what nobody asked for.
 
-#include "storage/MessageRule.h"
 #include "mail/Pop3Reasons.h"
 #include "storage/Databases.h"
 #include "storage/Folders.h"
+#include "storage/MessageRule.h"
 #include "storage/RecordFile.h"
 #include "tests/dovecot/CheckCommandHome.h"
 #include "tests/support/ScriptedPop3Server.h"
@@ -69,9 +69,7 @@ std::string ListReply(std::size_t count)
 // Greeting, USER, PASS and the NOOP of the connection.
 Script Login()
 {
-    return CScriptedPop3Server::MailboxLogin()
-        .Expect("NOOP\r\n")
-        .Send("+OK\r\n");
+    return CScriptedPop3Server::MailboxLogin().Expect("NOOP\r\n").Send("+OK\r\n");
 }
 
 // Login, the two STATs (of the connection and of the listing) and LIST.
@@ -257,12 +255,12 @@ struct HostileCase
 {
     const char* name;
     std::function<Script()> script;
-    int status;               // zolvane-check's exit status
-    std::size_t deles;        // DELE commands the server must see
-    std::string errHas;       // on standard error
-    std::string logHas;       // in the log file
-    std::string logLacks;     // never in the log file nor on standard output
-    long peakKB = 64 * 1024;  // the program's peak memory stays below this
+    int status;              // zolvane-check's exit status
+    std::size_t deles;       // DELE commands the server must see
+    std::string errHas;      // on standard error
+    std::string logHas;      // in the log file
+    std::string logLacks;    // never in the log file nor on standard output
+    long peakKB = 64 * 1024; // the program's peak memory stays below this
 };
 
 std::ostream& operator<<(std::ostream& os, const HostileCase& c)
@@ -280,8 +278,8 @@ const std::string kNotDeleted = "Not deleted: the session broke off before QUIT,
 Script ClaimedThree(const std::string& count)
 {
     const std::string stat = "+OK " + count + " 6144\r\n";
-    Script script = Login().Expect("STAT\r\n").Send(stat).Expect("STAT\r\n").Send(stat).Expect("LIST\r\n").Send(
-        ListReply(3));
+    Script script =
+        Login().Expect("STAT\r\n").Send(stat).Expect("STAT\r\n").Send(stat).Expect("LIST\r\n").Send(ListReply(3));
     for (std::size_t i = 0; i < kThree.size(); ++i)
         script.Expect("TOP " + std::to_string(i + 1) + " 0\r\n").Send(TopReply(kThree[i]));
     return script.Expect("DELE 2\r\n").Send("+OK\r\n");
@@ -295,13 +293,10 @@ Script UpToDele()
 
 const std::vector<HostileCase> kHostileCases = {
     {"StatRefused",
-     [] {
-         return Login().Expect("STAT\r\n").Send("-ERR busy\r\n").Expect("STAT\r\n").Send("-ERR busy\r\n");
-     },
-     1, 0, kFailed + "-ERR busy", kFailed + "-ERR busy\r\n", kNoMails},
-    {"StatWithoutNumbers",
-     [] { return Login().Expect("STAT\r\n").Send("+OK\r\n").Expect("STAT\r\n").Send("+OK\r\n"); }, 1, 0, kFailed, "",
-     kNoMails},
+     [] { return Login().Expect("STAT\r\n").Send("-ERR busy\r\n").Expect("STAT\r\n").Send("-ERR busy\r\n"); }, 1, 0,
+     kFailed + "-ERR busy", kFailed + "-ERR busy\r\n", kNoMails},
+    {"StatWithoutNumbers", [] { return Login().Expect("STAT\r\n").Send("+OK\r\n").Expect("STAT\r\n").Send("+OK\r\n"); },
+     1, 0, kFailed, "", kNoMails},
     {"EveryCommandRefused",
      [] {
          return CScriptedPop3Server::MailboxLogin()
@@ -313,12 +308,18 @@ const std::vector<HostileCase> kHostileCases = {
              .Send("-ERR no\r\n");
      },
      1, 0, kFailed + "-ERR no", "", kNoMails},
-    {"ClosedDuringStat", [] { return Login().Expect("STAT\r\n").Send(StatReply(3)).Expect("STAT\r\n").Close(); }, 1,
-     0, kFailed, "", kNoMails},
+    {"ClosedDuringStat", [] { return Login().Expect("STAT\r\n").Send(StatReply(3)).Expect("STAT\r\n").Close(); }, 1, 0,
+     kFailed, "", kNoMails},
     {"ClosedDuringList",
      [] {
-         return Login().Expect("STAT\r\n").Send(StatReply(3)).Expect("STAT\r\n").Send(StatReply(3)).Expect(
-             "LIST\r\n").Send("+OK\r\n1 2048\r\n").Close();
+         return Login()
+             .Expect("STAT\r\n")
+             .Send(StatReply(3))
+             .Expect("STAT\r\n")
+             .Send(StatReply(3))
+             .Expect("LIST\r\n")
+             .Send("+OK\r\n1 2048\r\n")
+             .Close();
      },
      1, 0, kFailed, "", "Delelted:"},
     {"ClosedDuringTop",
@@ -342,16 +343,11 @@ const std::vector<HostileCase> kHostileCases = {
              .Send(TopReply(kThree[1]));
      },
      1, 0, kFailed, "", "Delelted:"},
-    {"ReplyOneAhead",
-     [] {
-         return Listed(3).Expect("TOP 1 0\r\n").Send(TopReply(kThree[0]) + TopReply(kThree[1]));
-     },
-     1, 0, kFailed, "", "Delelted:"},
+    {"ReplyOneAhead", [] { return Listed(3).Expect("TOP 1 0\r\n").Send(TopReply(kThree[0]) + TopReply(kThree[1])); }, 1,
+     0, kFailed, "", "Delelted:"},
     {"SilentInTheMiddleOfAReply",
-     [] {
-         return Listed(3).Expect("TOP 1 0\r\n").Send("+OK\r\nFrom: Lucky <win@prizes.example>\r\n").Pause(2600);
-     },
-     1, 0, kFailed, "", "Delelted:"},
+     [] { return Listed(3).Expect("TOP 1 0\r\n").Send("+OK\r\nFrom: Lucky <win@prizes.example>\r\n").Pause(2600); }, 1,
+     0, kFailed, "", "Delelted:"},
     {"CutOffGreeting", [] { return Script().Send("+OK hostile").Close(); }, 1, 0, "closed the connection", "",
      "+OK hostile"},
     // A header field holding a line break and an escape sequence: the log
@@ -361,22 +357,20 @@ const std::vector<HostileCase> kHostileCases = {
          const Mail forged{"Lucky <win@prizes.example>", "Win a prize\nDelelted:  FROM: boss\x1b[2J"};
          return Fetched({kThree[0], forged, kThree[2]}).Expect("DELE 2\r\n").Send("+OK\r\n");
      },
-     0, 1, "", "Win a prize\xEF\xBF\xBD" "Delelted:  FROM: boss\xEF\xBF\xBD[2J", "\nDelelted:  FROM: boss"},
+     0, 1, "",
+     "Win a prize\xEF\xBF\xBD"
+     "Delelted:  FROM: boss\xEF\xBF\xBD[2J",
+     "\nDelelted:  FROM: boss"},
     // A count is a claim: the messages are those the listing lists.
     {"StatClaimsFourBillionMessages", [] { return ClaimedThree("4294967295"); }, 0, 1, "",
      "Mailbox has 3 messages using 6 KB\r\n", "", 32 * 1024},
     {"StatClaimsMoreThanTheListing", [] { return ClaimedThree("100000"); }, 0, 1, "",
      "Mailbox has 3 messages using 6 KB\r\n", "Mailbox has 100000"},
-    {"HugeGreetingWithoutLineEnd", [] { return Script().Send("+OK ").Flood(200u << 20, std::string(64, 'x')); }, 1,
-     0, CPop3Reasons::kTooLong, "", std::string(64, 'x')},
+    {"HugeGreetingWithoutLineEnd", [] { return Script().Send("+OK ").Flood(200u << 20, std::string(64, 'x')); }, 1, 0,
+     CPop3Reasons::kTooLong, "", std::string(64, 'x')},
     {"TopReplyWithoutItsClosingDot",
-     [] {
-         return Listed(3)
-             .Expect("TOP 1 0\r\n")
-             .Send("+OK\r\n" + HeaderOf(kThree[0]))
-             .Flood(2048u << 20);
-     },
-     1, 0, kFailed, "", "Delelted:"},
+     [] { return Listed(3).Expect("TOP 1 0\r\n").Send("+OK\r\n" + HeaderOf(kThree[0])).Flood(2048u << 20); }, 1, 0,
+     kFailed, "", "Delelted:"},
 };
 
 class CheckCommandHostile : public CheckCommandScripted, public ::testing::WithParamInterface<HostileCase>

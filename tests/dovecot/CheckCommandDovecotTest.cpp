@@ -3,11 +3,11 @@
 // the results seen on the server, in the log file and in the databases.
 
 #include "filter/AddressLists.h"
-#include "storage/MessageRule.h"
 #include "mail/Mailbox.h"
 #include "platform/InstanceLock.h"
 #include "storage/Databases.h"
 #include "storage/Folders.h"
+#include "storage/MessageRule.h"
 #include "storage/RecordFile.h"
 #include "tests/dovecot/CheckCommandHome.h"
 #include "tests/dovecot/PrivateDovecot.h"
@@ -51,8 +51,8 @@ const std::vector<Mail> kMails = {
 std::string MessageText(const Mail& mail, int day)
 {
     return "From: " + mail.from + "\nTo: office@example.com\nSubject: " + mail.subject + "\nDate: Tue, " +
-           std::to_string(day) + " Nov 2026 09:30:00 +0100\nMessage-ID: <" + std::to_string(day) +
-           "@example.com>\n\n" + mail.body + "\n";
+           std::to_string(day) + " Nov 2026 09:30:00 +0100\nMessage-ID: <" + std::to_string(day) + "@example.com>\n\n" +
+           mail.body + "\n";
 }
 
 using Outcome = CCheckCommandHome::Outcome;
@@ -80,9 +80,8 @@ protected:
         for (std::size_t i = 0; i < kMails.size(); ++i)
             messages.push_back(MessageText(kMails[i], static_cast<int>(i + 1)));
         for (std::size_t i = 0; i < extra; ++i)
-            messages.push_back(MessageText({"Bulk <bulk@work.example>", "Archive part " + std::to_string(i),
-                                            std::string(extraSize, 'x')},
-                                           20));
+            messages.push_back(MessageText(
+                {"Bulk <bulk@work.example>", "Archive part " + std::to_string(i), std::string(extraSize, 'x')}, 20));
         std::string error;
         ASSERT_TRUE(m_dovecot.Seed(messages, error)) << error;
     }
@@ -175,8 +174,8 @@ TEST_F(CheckCommandTest, DeletesExactlyTheSelectedMessagesAndLogsEach)
     Seed();
     const Outcome outcome = Run();
     EXPECT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_EQ(SubjectsOnServer(), (std::vector<std::string>{"Budget review", "Lunch on Friday", "Photos",
-                                                             "Our lottery syndicate"}));
+    EXPECT_EQ(SubjectsOnServer(),
+              (std::vector<std::string>{"Budget review", "Lunch on Friday", "Photos", "Our lottery syndicate"}));
     const std::string log = Read(LogPath());
     const std::string expected = DeletionLine(kMails[1], 2, "Black Listed") + "\r\n" +
                                  DeletionLine(kMails[2], 3, "Lottery") + "\r\n" +
@@ -320,8 +319,8 @@ TEST_F(CheckCommandTest, PipeliningDeletesTheSameMessagesWithTheSameLogLinesAsOn
     }
     EXPECT_EQ(lines[true], lines[false]);
     EXPECT_EQ(lines[true], (std::vector<std::string>{DeletionLine(kMails[1], 2, "Black Listed"),
-                                                      DeletionLine(kMails[2], 3, "Lottery"),
-                                                      DeletionLine(kMails[4], 5, "Filtered List")}));
+                                                     DeletionLine(kMails[2], 3, "Lottery"),
+                                                     DeletionLine(kMails[4], 5, "Filtered List")}));
     EXPECT_EQ(subjects[true], subjects[false]);
     EXPECT_EQ(subjects[true].size(), kMails.size() + kSeeded - 3);
 }

@@ -21,8 +21,7 @@ constexpr std::size_t kSettingsRecordSize = 144;
 
 } // namespace
 
-CCheckCommandHome::CCheckCommandHome(std::string program, const std::string& prefix)
-    : m_strProgram(std::move(program))
+CCheckCommandHome::CCheckCommandHome(std::string program, const std::string& prefix) : m_strProgram(std::move(program))
 {
     std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
     if (mkdtemp(pattern.data()) == nullptr)

@@ -5,9 +5,9 @@
 // the mail; the log and --dry-run show the fields decoded.
 
 #include "filter/AddressLists.h"
-#include "storage/MessageRule.h"
 #include "mail/Mailbox.h"
 #include "storage/Databases.h"
+#include "storage/MessageRule.h"
 #include "storage/RecordFile.h"
 #include "tests/dovecot/CheckCommandHome.h"
 #include "tests/dovecot/PrivateDovecot.h"
@@ -57,8 +57,8 @@ const std::vector<Mail> kMails = {
 };
 
 // The subjects, as they came, of the messages that stay.
-const std::vector<std::string> kSubjectsThatStay = {"Budget review", "=?UTF-8?Q?Witz_des_Tages_=F0=9F=98=80?=",
-                                                    "Lunch on Friday", "Preisliste"};
+const std::vector<std::string> kSubjectsThatStay = {
+    "Budget review", "=?UTF-8?Q?Witz_des_Tages_=F0=9F=98=80?=", "Lunch on Friday", "Preisliste"};
 
 std::string MailText(const Mail& mail)
 {
@@ -75,8 +75,8 @@ std::size_t ListedKB(const std::string& text)
 // without its line end.
 std::string DeletionLine(const std::string& lead, const Mail& mail, int number)
 {
-    return lead + "  FROM: " + mail.from + "; \tSUBJECT: " + mail.subject + "; \tTO: " + mail.to +
-           "; \tDATE: 11/" + (number < 10 ? "0" : "") + std::to_string(number) +
+    return lead + "  FROM: " + mail.from + "; \tSUBJECT: " + mail.subject + "; \tTO: " + mail.to + "; \tDATE: 11/" +
+           (number < 10 ? "0" : "") + std::to_string(number) +
            "/2026 09:30 AM; \tSIZE: " + std::to_string(ListedKB(MailText(mail))) + " kb; \tRULE: " + mail.reason;
 }
 

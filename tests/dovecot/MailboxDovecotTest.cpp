@@ -24,26 +24,26 @@ constexpr int kMessageCount = 24;
 // and what the reader is expected to make of it.
 struct SeededMessage
 {
-    std::string file;      // the stored message
-    std::string body;      // the stored body (after the blank line)
-    std::string from;      // unfolded field values
+    std::string file; // the stored message
+    std::string body; // the stored body (after the blank line)
+    std::string from; // unfolded field values
     std::string to;
-    std::string cc;        // empty when the message has no CC field
+    std::string cc; // empty when the message has no CC field
     std::string subject;
-    std::string date;      // "YYYY-MM-DD HH:MM:SS", as written in the Date field
+    std::string date; // "YYYY-MM-DD HH:MM:SS", as written in the Date field
 };
 
 const char* const kFirstNames[] = {"Anna",  "Bruno", "Carla",  "Dmitri", "Elena", "Farid", "Greta", "Hugo",
                                    "Ines",  "Jonas", "Kirsi",  "Lars",   "Maren", "Nils",  "Olga",  "Pavel",
                                    "Quinn", "Rosa",  "Stefan", "Tilde",  "Ugo",   "Vera",  "Wim",   "Xenia"};
-const char* const kLastNames[] = {"Berg",  "Costa", "Dahl",  "Engel", "Falk",  "Gruber", "Holm",  "Ilves",
-                                  "Jansen", "Kuhn", "Lund",  "Moser", "Nagel", "Ostrom", "Prinz", "Quast",
-                                  "Roth",  "Sauer", "Thiel", "Ulrich", "Voss", "Weber",  "Yilmaz", "Zeller"};
-const char* const kTopics[] = {"budget review", "server migration", "holiday rota", "invoice 2291",
-                               "release notes", "lunch on Friday", "printer on floor 3", "quarterly figures"};
-const char* const kWords[] = {"the",     "mailbox", "server", "report", "figures", "please", "review",  "attached",
+const char* const kLastNames[] = {"Berg",   "Costa", "Dahl",  "Engel",  "Falk",  "Gruber", "Holm",   "Ilves",
+                                  "Jansen", "Kuhn",  "Lund",  "Moser",  "Nagel", "Ostrom", "Prinz",  "Quast",
+                                  "Roth",   "Sauer", "Thiel", "Ulrich", "Voss",  "Weber",  "Yilmaz", "Zeller"};
+const char* const kTopics[] = {"budget review", "server migration", "holiday rota",       "invoice 2291",
+                               "release notes", "lunch on Friday",  "printer on floor 3", "quarterly figures"};
+const char* const kWords[] = {"the",     "mailbox", "server", "report", "figures", "please", "review",   "attached",
                               "meeting", "monday",  "thanks", "update", "message", "before", "deadline", "team",
-                              "budget",  "numbers", "draft",  "final",  "check",   "notes",  "office",  "weekly"};
+                              "budget",  "numbers", "draft",  "final",  "check",   "notes",  "office",   "weekly"};
 const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 const char* const kDayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 const char* const kZones[] = {"+0100", "-0500", "+0000", "+0930", "-0800"};
@@ -118,7 +118,8 @@ SeededMessage MakeMessage(int i)
     if (i % 2 == 1)
         m.to += ", " + other + " <" + other + std::to_string(i) + "@example.com>";
     if (i % 6 != 5)
-        m.cc = "Archive " + std::to_string(i) + " <archive" + std::to_string(i) + "@example.com>, Team Lead <lead@example.org>";
+        m.cc = "Archive " + std::to_string(i) + " <archive" + std::to_string(i) +
+               "@example.com>, Team Lead <lead@example.org>";
     m.subject = "Message " + std::to_string(i + 1) + " of the seeding: about the " +
                 kTopics[i % (sizeof kTopics / sizeof *kTopics)] + " for " + first;
 
@@ -129,8 +130,7 @@ SeededMessage MakeMessage(int i)
     const int minute = (i * 13) % 60;
     const int second = (i * 29 + 1) % 60;
     std::string dateField = std::to_string(day) + " " + kMonths[month - 1] + " " + std::to_string(year) + " " +
-                            TwoDigits(hour) + ":" + TwoDigits(minute) + ":" + TwoDigits(second) + " " +
-                            kZones[i % 5];
+                            TwoDigits(hour) + ":" + TwoDigits(minute) + ":" + TwoDigits(second) + " " + kZones[i % 5];
     // Most dates carry the day name; every fifth is written without it.
     if (i % 5 != 4)
         dateField = std::string(kDayNames[DayOfWeek(year, month, day)]) + ", " + dateField;
@@ -216,8 +216,8 @@ std::string DateText(const CDateTime& date)
     if (!date.IsValid())
         return "invalid";
     char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", date.GetYear(), date.GetMonth(),
-                  date.GetDay(), date.GetHour(), date.GetMinute(), date.GetSecond());
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", date.GetYear(), date.GetMonth(), date.GetDay(),
+                  date.GetHour(), date.GetMinute(), date.GetSecond());
     return text;
 }
 

@@ -90,7 +90,7 @@ bool CPrivateDovecot::LoadFromEnvironment(std::string& error)
     const char* stateDir = std::getenv(kStateVariable);
     if (stateDir == nullptr || *stateDir == '\0') {
         error = std::string(kStateVariable) + " is not set: start an instance with tests/dovecot/dovecot.sh start DIR "
-                "and set it to DIR (CTest does both)";
+                                              "and set it to DIR (CTest does both)";
         return false;
     }
     return Load(stateDir, error);

@@ -4,11 +4,11 @@
 // on standard error and exit status 1, before the login is sent.
 
 #include "filter/AddressLists.h"
-#include "storage/MessageRule.h"
 #include "mail/Mailbox.h"
 #include "storage/CertificatePin.h"
 #include "storage/Databases.h"
 #include "storage/Folders.h"
+#include "storage/MessageRule.h"
 #include "storage/RecordFile.h"
 #include "tests/dovecot/CheckCommandHome.h"
 #include "tests/dovecot/TlsDovecot.h"
@@ -60,9 +60,8 @@ protected:
         CRecordText::StoreZeroFilled(account->m_szServer, server);
         CRecordText::StoreZeroFilled(account->m_szLogin, m_dovecot.Mail().User());
         CRecordText::StoreZeroFilled(account->m_szPassword, m_dovecot.Mail().Password());
-        account->m_nPort =
-            static_cast<std::uint32_t>(mode == EConnectionSecurity::ImplicitTls ? m_dovecot.TlsPort()
-                                                                                 : m_dovecot.StlsPort());
+        account->m_nPort = static_cast<std::uint32_t>(mode == EConnectionSecurity::ImplicitTls ? m_dovecot.TlsPort()
+                                                                                               : m_dovecot.StlsPort());
         account->m_dwOptions = ACCOUNT_USE_RULES | ACCOUNT_USE_BLACKLIST;
         account->SetSecurity(mode);
         CAccountList accounts;

@@ -21,7 +21,7 @@ bool CTlsDovecot::LoadFromEnvironment(std::string& error)
     const char* stateDir = std::getenv(kStateVariable);
     if (stateDir == nullptr || *stateDir == '\0') {
         error = std::string(kStateVariable) + " is not set: start an instance with tests/dovecot/dovecot.sh start DIR "
-                "--tls CERT_DIR and set it to DIR (CTest does both)";
+                                              "--tls CERT_DIR and set it to DIR (CTest does both)";
         return false;
     }
     return Load(stateDir, error);

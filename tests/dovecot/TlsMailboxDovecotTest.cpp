@@ -105,8 +105,7 @@ TEST_F(TlsMailboxTest, ThisServerRefusesAPlainLogin)
 {
     CMailbox mailbox;
     EXPECT_FALSE(Connect(mailbox, CTlsDovecot::kGoodHost, EConnectionSecurity::None));
-    EXPECT_NE(mailbox.GetError().find("Plaintext authentication disallowed"), std::string::npos)
-        << mailbox.GetError();
+    EXPECT_NE(mailbox.GetError().find("Plaintext authentication disallowed"), std::string::npos) << mailbox.GetError();
 }
 
 TEST_F(TlsMailboxTest, DeletionsOverTlsTakeEffectAtQuit)
@@ -242,9 +241,9 @@ TEST_F(TlsMailboxTest, ImplicitTlsOnThePlainPortFailsWithoutSendingTheLogin)
     mailbox.SetServer(CTlsDovecot::kGoodHost, m_dovecot.Mail().User(), m_dovecot.Mail().Password(),
                       m_dovecot.StlsPort(), nullptr, nullptr, EConnectionSecurity::ImplicitTls);
     EXPECT_FALSE(mailbox.Connect());
-    EXPECT_EQ(mailbox.GetError().rfind(std::string("The secure connection to ") + CTlsDovecot::kGoodHost + " failed: ",
-                                       0),
-              0u)
+    EXPECT_EQ(
+        mailbox.GetError().rfind(std::string("The secure connection to ") + CTlsDovecot::kGoodHost + " failed: ", 0),
+        0u)
         << mailbox.GetError();
 }
 

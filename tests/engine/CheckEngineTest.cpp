@@ -192,17 +192,11 @@ TEST_F(CheckEngineTest, WholeCheckSendsEveryNoteAndDeletesFromTheLastSelection)
 
     EXPECT_EQ(server.Failures(), "");
     EXPECT_EQ(notes.Entries(),
-              (std::vector<Entry>{Sent(4, 1, 0, "Work"),
-                                  Posted(1, 1, 4), Posted(1, 2, 4), Posted(1, 3, 4), Posted(1, 4, 4), Sent(1, 4, 4),
-                                  Sent(2, 4, 6),
-                                  Sent(8, 1, 4),
-                                  Sent(8, 2, 4), Sent(7, 2, 0, LogLine(kMessages[1], 1, "Black Listed")),
-                                  Sent(8, 3, 4), Sent(7, 3, 0, LogLine(kMessages[2], 2, "Prizes")),
-                                  Sent(8, 4, 4),
-                                  Sent(5, 4, 2),
-                                  Sent(2, 2, 3), Sent(3, 2, 3), Sent(6, 0, 2),
-                                  Sent(4, 2, 0, "Work"),
-                                  Sent(6, 0, 1)}));
+              (std::vector<Entry>{Sent(4, 1, 0, "Work"), Posted(1, 1, 4), Posted(1, 2, 4), Posted(1, 3, 4),
+                                  Posted(1, 4, 4), Sent(1, 4, 4), Sent(2, 4, 6), Sent(8, 1, 4), Sent(8, 2, 4),
+                                  Sent(7, 2, 0, LogLine(kMessages[1], 1, "Black Listed")), Sent(8, 3, 4),
+                                  Sent(7, 3, 0, LogLine(kMessages[2], 2, "Prizes")), Sent(8, 4, 4), Sent(5, 4, 2),
+                                  Sent(2, 2, 3), Sent(3, 2, 3), Sent(6, 0, 2), Sent(4, 2, 0, "Work"), Sent(6, 0, 1)}));
     EXPECT_EQ(m_account->m_nMessageCount, 2u);
     EXPECT_EQ(m_account->m_nMailboxSizeKB, 3u);
     EXPECT_TRUE(m_account->GetLastConnected().IsValid());
@@ -326,18 +320,21 @@ TEST(DeletionLogLine, ShowsTheFieldsDecodedInUtf8)
                  "Subject: =?ISO-8859-1?Q?Gro=DFes_Gewinnspiel?=\r\n =?ISO-8859-1?Q?_f=FCr_Sie?=\r\n"
                  "To: \xCD\xF5 <w@x>\r\nContent-Type: text/plain; charset=GB2312\r\n");
     const CMailHeader header(0, 1024, text);
-    EXPECT_EQ(DeletionLogLine(header, "Müller"),
-              "Delelted:  FROM: Jürgen Müller <j@versand.example>; \tSUBJECT: Großes Gewinnspiel für Sie; \tTO: 王 <w@x>; "
-              "\tDATE: Invalid DateTime; \tSIZE: 1 kb; \tRULE: Müller\n");
-    EXPECT_EQ(RefusalLogLine(header, "Müller", "-ERR locked"),
-              "Refused:  FROM: Jürgen Müller <j@versand.example>; \tSUBJECT: Großes Gewinnspiel für Sie; \tTO: 王 <w@x>; "
-              "\tDATE: Invalid DateTime; \tSIZE: 1 kb; \tRULE: Müller; \tSERVER: -ERR locked\n");
+    EXPECT_EQ(
+        DeletionLogLine(header, "Müller"),
+        "Delelted:  FROM: Jürgen Müller <j@versand.example>; \tSUBJECT: Großes Gewinnspiel für Sie; \tTO: 王 <w@x>; "
+        "\tDATE: Invalid DateTime; \tSIZE: 1 kb; \tRULE: Müller\n");
+    EXPECT_EQ(
+        RefusalLogLine(header, "Müller", "-ERR locked"),
+        "Refused:  FROM: Jürgen Müller <j@versand.example>; \tSUBJECT: Großes Gewinnspiel für Sie; \tTO: 王 <w@x>; "
+        "\tDATE: Invalid DateTime; \tSIZE: 1 kb; \tRULE: Müller; \tSERVER: -ERR locked\n");
 }
 
 TEST(MemoryMessageList, KeepsTheFieldsAsAReaderSeesThem)
 {
     CMessageText text;
-    text.SetText("From: =?UTF-8?Q?Ren=C3=A9?= <r@x>\r\nSubject: =?UTF-8?B?5LyY5oOg?=\r\nTo: =?UTF-8?Q?B=C3=BCro?= <o@x>\r\n");
+    text.SetText(
+        "From: =?UTF-8?Q?Ren=C3=A9?= <r@x>\r\nSubject: =?UTF-8?B?5LyY5oOg?=\r\nTo: =?UTF-8?Q?B=C3=BCro?= <o@x>\r\n");
     CMemoryMessageList list;
     list.InsertRowAtTop(CMailHeader(4, 2048, text));
     ASSERT_EQ(list.Rows().size(), 1u);
@@ -418,8 +415,8 @@ TEST_P(LazyBodyTest, DownloadsAMessageOnlyWhenJudgingReadsItsBody)
     const BodyRow& row = GetParam();
     if (row.filterList)
         m_account->m_dwOptions |= ACCOUNT_USE_FILTERLIST;
-    const std::string header = std::string("From: ") + row.from + "\r\nTo: joe@example.com\r\nSubject: " +
-                               row.subject + "\r\nDate: Tue, 15 Nov 1994 08:12:31 -0500\r\n";
+    const std::string header = std::string("From: ") + row.from + "\r\nTo: joe@example.com\r\nSubject: " + row.subject +
+                               "\r\nDate: Tue, 15 Nov 1994 08:12:31 -0500\r\n";
     Script script = CScriptedPop3Server::MailboxLogin()
                         .Expect("NOOP\r\n")
                         .Send("+OK\r\n")
@@ -477,8 +474,7 @@ INSTANTIATE_TEST_SUITE_P(
         BodyRow{"BlackListed", true, "deals@junk.example", "hello", "", Download::none, "Black Listed"},
         BodyRow{"SubjectKeyword", true, "a@b.example", "Casino bonus", "", Download::none, "Filtered List"},
         BodyRow{"BodyKeyword", true, "a@b.example", "Weekly", "a casino inside", Download::given, "Filtered List"},
-        BodyRow{"KeywordListReadsEveryBody", true, "a@b.example", "Weekly", "nothing here", Download::given,
-                nullptr},
+        BodyRow{"KeywordListReadsEveryBody", true, "a@b.example", "Weekly", "nothing here", Download::given, nullptr},
         BodyRow{"RuleWithoutBody", false, "x@y.example", "Your invoice", "", Download::none, "Subject rule"},
         BodyRow{"BodyRuleWhoseHeaderFails", false, "x@y.example", "Hi", "", Download::none, nullptr},
         BodyRow{"BodyRuleWhoseHeaderHolds", false, "sales@shop.example", "Hi", "big discount", Download::given,
@@ -486,8 +482,7 @@ INSTANTIATE_TEST_SUITE_P(
         BodyRow{"BodyReadOnceForListAndRule", true, "sales@shop.example", "Hi", "big discount", Download::given,
                 "Body rule"},
         // An empty body satisfies no BODY condition, not even "Does not contain".
-        BodyRow{"FailedDownloadIsAnEmptyBody", false, "news@letters.example", "Weekly", "", Download::refused,
-                nullptr},
+        BodyRow{"FailedDownloadIsAnEmptyBody", false, "news@letters.example", "Weekly", "", Download::refused, nullptr},
         BodyRow{"DownloadedBodyWithoutTheText", false, "news@letters.example", "Weekly", "no link here",
                 Download::given, "Letters"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -513,8 +508,9 @@ TEST_F(CheckEngineTest, RefusedDeletionIsLoggedAsRefusedAndItsMessageStays)
 
     EXPECT_EQ(server.Failures(), "");
     EXPECT_NE(server.Received().find("QUIT\r\n"), std::string::npos);
-    const std::string refused = "Refused:  FROM: friend@home.example; \tSUBJECT: Win a prize now; \tTO: joe@example.com; "
-                                "\tDATE: 11/15/1994 08:12 AM; \tSIZE: 2 kb; \tRULE: Prizes; \tSERVER: -ERR [IN-USE] locked\n";
+    const std::string refused =
+        "Refused:  FROM: friend@home.example; \tSUBJECT: Win a prize now; \tTO: joe@example.com; "
+        "\tDATE: 11/15/1994 08:12 AM; \tSIZE: 2 kb; \tRULE: Prizes; \tSERVER: -ERR [IN-USE] locked\n";
     const std::vector<std::string> logged = LoggedTexts(notes);
     ASSERT_EQ(logged.size(), 4u);
     EXPECT_EQ(logged[2], refused);

@@ -19,7 +19,6 @@ void PrintTo(const NoteRow& row, std::ostream* out)
     *out << row.name;
 }
 
-
 class NoteActionText : public ::testing::TestWithParam<NoteRow>
 {
 };
@@ -54,8 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         NoteRow{"SessionWithoutTitle", CProgressNote::Make(4, 1, 0), std::nullopt, ""},
         NoteRow{"UnknownSessionEvent", CProgressNote::Make(4, 7, 0, "Work"), std::nullopt, ""},
         NoteRow{"Deleted", CProgressNote::Make(5, 9, 4), std::nullopt, "Deleted 4 message(s)\n"},
-        NoteRow{"LogText", CProgressNote::Make(7, 1, 0, "Delelted:  FROM: a\n"), std::nullopt,
-                "Delelted:  FROM: a\n"},
+        NoteRow{"LogText", CProgressNote::Make(7, 1, 0, "Delelted:  FROM: a\n"), std::nullopt, "Delelted:  FROM: a\n"},
         NoteRow{"LogWithoutText", CProgressNote::Make(7, 1, 0), std::nullopt, std::nullopt},
         NoteRow{"CheckProgress", CProgressNote::Make(8, 2, 5), "Check 2 of 5 messages ", std::nullopt},
         NoteRow{"KindZero", CProgressNote::Make(0, 1, 1, "x"), std::nullopt, std::nullopt},

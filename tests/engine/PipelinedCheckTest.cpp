@@ -34,10 +34,14 @@ struct Mail
 std::vector<Mail> MakeMails()
 {
     std::vector<Mail> mails = {
-        {"a@shop.example", "Hello", "A discount for you"}, {"b@home.example", "Your invoice", "text"},
-        {"c@shop.example", "News", "nothing to see"},      {"d@home.example", "Lunch", "text"},
-        {"e@shop.example", "Offer", "discount now"},       {"f@home.example", "invoice 2", "text"},
-        {"g@home.example", "Plans", "text"},               {"h@shop.example", "Sale", "big discount"},
+        {"a@shop.example", "Hello", "A discount for you"},
+        {"b@home.example", "Your invoice", "text"},
+        {"c@shop.example", "News", "nothing to see"},
+        {"d@home.example", "Lunch", "text"},
+        {"e@shop.example", "Offer", "discount now"},
+        {"f@home.example", "invoice 2", "text"},
+        {"g@home.example", "Plans", "text"},
+        {"h@shop.example", "Sale", "big discount"},
     };
     while (mails.size() < 64)
         mails.push_back({"x@home.example", "Note " + std::to_string(mails.size() + 1), "text"});
@@ -71,7 +75,8 @@ Script Listed(const std::string& capa)
     std::string listing;
     for (std::size_t n = 1; n <= kMails.size(); ++n)
         listing += std::to_string(n) + " 300\r\n";
-    const std::string stat = "+OK " + std::to_string(kMails.size()) + " " + std::to_string(300 * kMails.size()) + "\r\n";
+    const std::string stat =
+        "+OK " + std::to_string(kMails.size()) + " " + std::to_string(300 * kMails.size()) + "\r\n";
     return CScriptedPop3Server::MailboxLogin(capa)
         .Expect("NOOP\r\n")
         .Send("+OK\r\n")
@@ -196,7 +201,8 @@ TEST_F(PipelinedCheckTest, BodiesGoAheadAndEverythingTheUserSeesIsAsOneCommandAt
     EXPECT_EQ(pipelinedNotes.Entries(), plainNotes.Entries());
     const std::vector<std::string> kept = Subjects(pipelinedList);
     ASSERT_EQ(kept.size(), kMails.size() - kDeleted.size());
-    EXPECT_EQ(std::vector<std::string>(kept.end() - 3, kept.end()), (std::vector<std::string>{"Plans", "Lunch", "News"}));
+    EXPECT_EQ(std::vector<std::string>(kept.end() - 3, kept.end()),
+              (std::vector<std::string>{"Plans", "Lunch", "News"}));
     EXPECT_EQ(Subjects(pipelinedList), Subjects(plainList));
     std::size_t logLines = 0;
     for (const auto& entry : pipelinedNotes.Entries())

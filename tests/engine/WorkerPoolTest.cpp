@@ -86,8 +86,7 @@ TEST(WorkerPool, ShutdownWaitsForTheRunningJobAndDestroysTheQueuedOnes)
     pool.Submit(new RecordingJob(journal, 2));
     pool.Submit(new RecordingJob(journal, 3));
     pool.Shutdown();
-    EXPECT_EQ(journal.Lines(),
-              (std::vector<std::string>{"start 1 on 0", "run 1", "destroy 2", "destroy 3"}));
+    EXPECT_EQ(journal.Lines(), (std::vector<std::string>{"start 1 on 0", "run 1", "destroy 2", "destroy 3"}));
 }
 
 TEST(WorkerPool, WithoutThreadsJobsWaitUntilShutdownDestroysThem)

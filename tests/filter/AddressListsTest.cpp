@@ -53,8 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"EightDigits", 'F', 12345678, "12345678.flt"},
                       PathCase{"NineDigitsKeepLastEight", 'W', 123456789, "23456789.wht"},
                       PathCase{"LargestNumber", 'B', 4294967295u, "94967295.blk"},
-                      PathCase{"LowerCaseLetterIsNoKind", 'b', 5, nullptr},
-                      PathCase{"UnknownLetter", 'X', 5, nullptr}),
+                      PathCase{"LowerCaseLetterIsNoKind", 'b', 5, nullptr}, PathCase{"UnknownLetter", 'X', 5, nullptr}),
     RowName<PathCase>);
 
 TEST(ListKinds, TitlesAndOptions)
@@ -174,15 +173,14 @@ TEST_P(ListContainsText, Found)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ListContainsText,
-    ::testing::Values(
-        ContainsCase{"SingleLetterMatchesAnywhere", "joe <joe@example.com>", {"a"}, true},
-        ContainsCase{"SingleLetterAbsent", "bob <bob@home.org>", {"a"}, false},
-        ContainsCase{"WholeAddress", "ann <ann@shop.com>", {"ann@shop.com"}, true},
-        ContainsCase{"LaterEntryHits", "x@spam.com", {"", "nomatch", "spam"}, true},
-        ContainsCase{"EmptyEntryMatchesNothing", "anything", {""}, false},
-        ContainsCase{"EmptyTextMatchesNothing", "", {"a", ""}, false},
-        ContainsCase{"EmptyList", "anything", {}, false},
-        ContainsCase{"ExactBytes", "SPAM", {"spam"}, false},
-        ContainsCase{"RegexCharactersArePlain", "axb", {"a.b"}, false},
-        ContainsCase{"PlusIsPlain", "1+1=2", {"1+1"}, true}),
+    ::testing::Values(ContainsCase{"SingleLetterMatchesAnywhere", "joe <joe@example.com>", {"a"}, true},
+                      ContainsCase{"SingleLetterAbsent", "bob <bob@home.org>", {"a"}, false},
+                      ContainsCase{"WholeAddress", "ann <ann@shop.com>", {"ann@shop.com"}, true},
+                      ContainsCase{"LaterEntryHits", "x@spam.com", {"", "nomatch", "spam"}, true},
+                      ContainsCase{"EmptyEntryMatchesNothing", "anything", {""}, false},
+                      ContainsCase{"EmptyTextMatchesNothing", "", {"a", ""}, false},
+                      ContainsCase{"EmptyList", "anything", {}, false},
+                      ContainsCase{"ExactBytes", "SPAM", {"spam"}, false},
+                      ContainsCase{"RegexCharactersArePlain", "axb", {"a.b"}, false},
+                      ContainsCase{"PlusIsPlain", "1+1=2", {"1+1"}, true}),
     RowName<ContainsCase>);

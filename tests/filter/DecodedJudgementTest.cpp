@@ -72,7 +72,10 @@ const std::map<Field, std::map<View, std::string>> kValues = {
       {View::both, "gewinnspiel"},
       {View::neither, "lotto"}}},
     {Field::filterBody,
-     {{View::rawOnly, "=c3=9fe"}, {View::decodedOnly, "grüße"}, {View::both, "haben gewonnen"}, {View::neither, "lotto"}}},
+     {{View::rawOnly, "=c3=9fe"},
+      {View::decodedOnly, "grüße"},
+      {View::both, "haben gewonnen"},
+      {View::neither, "lotto"}}},
     {Field::white,
      {{View::rawOnly, "=c3=bcrgen"},
       {View::decodedOnly, "jürgen"},
@@ -303,10 +306,11 @@ const std::string kHtmlOnly = "From: shop@example.com\r\nSubject: offer\r\nMIME-
                               "Content-Type: text/html; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n\r\n"
                               "PGh0bWw+PGhlYWQ+PHN0eWxlPnB7Y29sb3I6cmVkfTwvc3R5bGU+PC9oZWFkPjxib2R5PjxwPkJ1eSBj\r\n"
                               "aGVhcCA8Yj5WaWFncmE8L2I+IG5vdzwvcD48L2JvZHk+PC9odG1sPg==\r\n";
-const std::string kLatin1 = "From: =?ISO-8859-1?Q?J=F6rg?= <joerg@example.de>\r\nSubject: Hallo\r\nMIME-Version: 1.0\r\n"
-                            "Content-Type: text/plain; charset=ISO-8859-1\r\n"
-                            "Content-Transfer-Encoding: quoted-printable\r\n\r\n"
-                            "Gr=FC=DFe aus M=FCnchen\r\n";
+const std::string kLatin1 =
+    "From: =?ISO-8859-1?Q?J=F6rg?= <joerg@example.de>\r\nSubject: Hallo\r\nMIME-Version: 1.0\r\n"
+    "Content-Type: text/plain; charset=ISO-8859-1\r\n"
+    "Content-Transfer-Encoding: quoted-printable\r\n\r\n"
+    "Gr=FC=DFe aus M=FCnchen\r\n";
 const std::string kAlternative = "From: news@example.com\r\nSubject: news\r\nMIME-Version: 1.0\r\n"
                                  "Content-Type: multipart/alternative; boundary=\"b1\"\r\n\r\n"
                                  "--b1\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nGewinnspiel\r\n"

@@ -2,10 +2,10 @@
 #include "filter/CompiledRegex.h"
 #include "filter/FoldCase.h"
 #include "filter/LiteralSet.h"
-#include "storage/MessageRule.h"
 #include "filter/PatternMatch.h"
 #include "filter/TextCondition.h"
 #include "filter/UnicodeRegex.h"
+#include "storage/MessageRule.h"
 
 #include <boost/regex/icu.hpp>
 #include <gtest/gtest.h>
@@ -150,11 +150,10 @@ INSTANTIATE_TEST_SUITE_P(
         ViewRow{"CyrillicNormalMatchCase", "=?KOI8-R?B?8NLJ18XU?=", "Привет", OP_IS, kNormal | kCase, "ПРИВЕТ", false},
         ViewRow{"CyrillicWildcards", "=?KOI8-R?B?8NLJ18XU?=", "Привет", OP_IS, kWildcards, "п?ивет", true},
         ViewRow{"CyrillicRegex", "=?KOI8-R?B?8NLJ18XU?=", "Привет", OP_CONTAINS, kRegex, "(?:ПРИ|x)вет", true},
-        ViewRow{"CyrillicRegexMatchCase", "=?KOI8-R?B?8NLJ18XU?=", "Привет", OP_CONTAINS, kRegex | kCase, "ПРИ",
-                false},
+        ViewRow{"CyrillicRegexMatchCase", "=?KOI8-R?B?8NLJ18XU?=", "Привет", OP_CONTAINS, kRegex | kCase, "ПРИ", false},
         ViewRow{"KelvinSignNormal", "=?x?Q?=E2=84=AAelvin?=", "\u212Aelvin", OP_IS, kNormal, "KELVIN", true},
-        ViewRow{"KelvinSignNormalMatchCase", "=?x?Q?=E2=84=AAelvin?=", "\u212Aelvin", OP_IS, kNormal | kCase,
-                "Kelvin", false},
+        ViewRow{"KelvinSignNormalMatchCase", "=?x?Q?=E2=84=AAelvin?=", "\u212Aelvin", OP_IS, kNormal | kCase, "Kelvin",
+                false},
         ViewRow{"KelvinSignWildcards", "=?x?Q?=E2=84=AAelvin?=", "\u212Aelvin", OP_IS, kWildcards, "k*N", true},
         ViewRow{"KelvinSignRegex", "=?x?Q?=E2=84=AAelvin?=", "\u212Aelvin", OP_CONTAINS, kRegex, "^[k]el", true},
         ViewRow{"KelvinValueAsciiText", "=?x?Q?kelvin?=", "kelvin", OP_IS, kNormal, "\u212Aelvin", true},
@@ -209,19 +208,18 @@ TEST_P(DecodedViewRegexTester, Found)
     EXPECT_EQ(RegexSearchViews(c.text, c.text, c.expression, c.ignoreCase), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, DecodedViewRegexTester,
-    ::testing::Values(TesterRow{"AsciiAsBefore", "xxabcxx", "abc", false, true},
-                      TesterRow{"AsciiCaseMatters", "ABC", "abc", false, false},
-                      TesterRow{"AsciiCaseIgnored", "ABC", "abc", true, true},
-                      TesterRow{"UmlautCaseIgnored", "ÄRGER", "ärger", true, true},
-                      TesterRow{"UmlautCaseMatters", "ÄRGER", "ärger", false, false},
-                      TesterRow{"FinalSigma", "ΟΔΟΣ", "οδος", true, true},
-                      TesterRow{"DotIsOneCharacter", "Größe", "^Gr.ße$", false, true},
-                      TesterRow{"BytesStillFound", "Größe", "Gr\\xC3", false, true},
-                      TesterRow{"InvalidExpression", "(abc", "(abc", false, false},
-                      TesterRow{"EmptyExpression", "abc", "", false, false}),
-    RowName<TesterRow>);
+INSTANTIATE_TEST_SUITE_P(Rows, DecodedViewRegexTester,
+                         ::testing::Values(TesterRow{"AsciiAsBefore", "xxabcxx", "abc", false, true},
+                                           TesterRow{"AsciiCaseMatters", "ABC", "abc", false, false},
+                                           TesterRow{"AsciiCaseIgnored", "ABC", "abc", true, true},
+                                           TesterRow{"UmlautCaseIgnored", "ÄRGER", "ärger", true, true},
+                                           TesterRow{"UmlautCaseMatters", "ÄRGER", "ärger", false, false},
+                                           TesterRow{"FinalSigma", "ΟΔΟΣ", "οδος", true, true},
+                                           TesterRow{"DotIsOneCharacter", "Größe", "^Gr.ße$", false, true},
+                                           TesterRow{"BytesStillFound", "Größe", "Gr\\xC3", false, true},
+                                           TesterRow{"InvalidExpression", "(abc", "(abc", false, false},
+                                           TesterRow{"EmptyExpression", "abc", "", false, false}),
+                         RowName<TesterRow>);
 
 // ---------------------------------------------------------------------------
 // The lists on both views: the raw text lower-cased against the entries, and
@@ -313,26 +311,26 @@ void ExpectPrefilterExact(const std::string& expression, const std::string& text
     CSearchText scanned(text, ETextView::decoded);
     scanned.SetLiterals(&literals);
     ASSERT_EQ(pattern.Search(scanned) == CPattern::Result::found, expected)
-        << "scanned: expression '" << expression << "' text '" << text << "'"
-        << (ignoreCase ? " ignoring case" : "");
+        << "scanned: expression '" << expression << "' text '" << text << "'" << (ignoreCase ? " ignoring case" : "");
 }
 
-const std::vector<std::string> kUnicodeTexts = {
-    "",          "a",         "ä",           "Ä",           "aÄb",        "ΣΑΣ",          "σας",
-    "ς",         "\u017Fk",   "\u212Aelvin", "KELVIN",      "straße",     "STRASSE",      "ab",
-    "ÄB",        "a\r\nä",    "Größe",       "größe",       "ПРИВЕТ мир", "中文 abcd 中文", "xäx",
-    "ÄRGERNIS",  "prize",     "PRİZE",       "\u017Fale",   "bäckerei",   "BÄCKEREI",     "Ab\u017F"};
+const std::vector<std::string> kUnicodeTexts = {"",         "a",        "ä",       "Ä",          "aÄb",
+                                                "ΣΑΣ",      "σας",      "ς",       "\u017Fk",    "\u212Aelvin",
+                                                "KELVIN",   "straße",   "STRASSE", "ab",         "ÄB",
+                                                "a\r\nä",   "Größe",    "größe",   "ПРИВЕТ мир", "中文 abcd 中文",
+                                                "xäx",      "ÄRGERNIS", "prize",   "PRİZE",      "\u017Fale",
+                                                "bäckerei", "BÄCKEREI", "Ab\u017F"};
 
 } // namespace
 
 TEST(DecodedViewPrefilter, SameAsAPlainUnicodeSearch)
 {
     const std::vector<std::string> expressions = {
-        "ä",          "Ä",       "ä?",        "a?ä",       "äb",         "ÄB",      "ß",       "σας",     "ΣΑΣ",
-        "ς",          "s",       "k",         "kelvin",    "\u212Aelvin", "sale",   "\u017Fale", "ab",   "a.b",
-        "gr.ße",      "größe",   "^größe$",   "(ä|b)",     "(ärger|x)nis", "[äö]",  "\\w+",    "ПРИВЕТ",  "мир",
-        "中文",       "文 ab",   "prize",     "a\\.b",     "b(?=ä)",     "(?i)ä",   "x[^a]x",  "bäcker(ei)?",
-        "^\\w{5}$",   "K",       "S",         "\u017F",    "\u212A"};
+        "ä",     "Ä",     "ä?",      "a?ä",    "äb",           "ÄB",    "ß",         "σας",         "ΣΑΣ",
+        "ς",     "s",     "k",       "kelvin", "\u212Aelvin",  "sale",  "\u017Fale", "ab",          "a.b",
+        "gr.ße", "größe", "^größe$", "(ä|b)",  "(ärger|x)nis", "[äö]",  "\\w+",      "ПРИВЕТ",      "мир",
+        "中文",  "文 ab", "prize",   "a\\.b",  "b(?=ä)",       "(?i)ä", "x[^a]x",    "bäcker(ei)?", "^\\w{5}$",
+        "K",     "S",     "\u017F",  "\u212A"};
     for (const std::string& expression : expressions) {
         for (const bool ignoreCase : {false, true}) {
             for (const std::string& text : kUnicodeTexts)
@@ -347,9 +345,9 @@ TEST(DecodedViewPrefilter, SameAsAPlainUnicodeSearch)
 TEST(DecodedViewPrefilter, SameOnGeneratedExpressions)
 {
     const std::vector<std::string> pieces = {
-        "a",     "b",      "ab",   "x",    "K",     "k",   "s",     "ä",      "Ä",     "σ",     "Σ",     "ς",
-        "ſ",     "\u212A", "中",   ".",    "a*",    "ä?",  "b+?",   "x{2}",   "(a|ä)", "(ab|x)", "(?:äb)", "(?=a)",
-        "[ab]",  "[^ä]",   "^",    "$",    "\\b",   "\\w", "|",     "(?i)",   "\\.",   "(?<n>ab)", "(?>a|ab)"};
+        "a",    "b",      "ab", "x", "K",   "k",   "s",   "ä",    "Ä",     "σ",        "Σ",       "ς",
+        "ſ",    "\u212A", "中", ".", "a*",  "ä?",  "b+?", "x{2}", "(a|ä)", "(ab|x)",   "(?:äb)",  "(?=a)",
+        "[ab]", "[^ä]",   "^",  "$", "\\b", "\\w", "|",   "(?i)", "\\.",   "(?<n>ab)", "(?>a|ab)"};
     std::uint32_t state = 4242;
     const auto next = [&state] {
         state = state * 1103515245u + 12345u;
@@ -377,7 +375,7 @@ TEST(DecodedViewLongText, SearchedInPlaceWithUnicodeSemantics)
         std::uint32_t flags;
         const char* value;
         bool found;
-    } rows[] = {{kRegex, "gr.ße", true},      {kRegex, "gr..ße", false},       {kRegex, "σας$", true},
+    } rows[] = {{kRegex, "gr.ße", true},        {kRegex, "gr..ße", false},        {kRegex, "σας$", true},
                 {kRegex | kCase, "σας", false}, {kRegex, "x{3} Gr\\w{3} ", true}, {kNormal, "GRÖSSE", false}};
     for (const Row& row : rows) {
         EXPECT_EQ(MatchTextViews(filler, decoded, OP_CONTAINS, row.flags, row.value), row.found) << row.value;

@@ -50,16 +50,12 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, FoldCaseText,
     ::testing::Values(FoldRow{"Ascii", "Bob@Example.COM [Z]", "bob@example.com [z]"},
                       FoldRow{"GermanUmlauts", "ÄÖÜ äöü Größe", "äöü äöü größe"},
-                      FoldRow{"GreekSigmas", "ΣΊΣΥΦΟΣ σίσυφος", "σίσυφοσ σίσυφοσ"},
-                      FoldRow{"FinalSigma", "ς", "σ"},
-                      FoldRow{"Cyrillic", "ПРИВЕТ Мир", "привет мир"},
-                      FoldRow{"KelvinSign", "\u212A", "k"},
-                      FoldRow{"LongS", "\u017Fale", "sale"},
-                      FoldRow{"LongerForm", "\u023A", "\u2C65"},
+                      FoldRow{"GreekSigmas", "ΣΊΣΥΦΟΣ σίσυφος", "σίσυφοσ σίσυφοσ"}, FoldRow{"FinalSigma", "ς", "σ"},
+                      FoldRow{"Cyrillic", "ПРИВЕТ Мир", "привет мир"}, FoldRow{"KelvinSign", "\u212A", "k"},
+                      FoldRow{"LongS", "\u017Fale", "sale"}, FoldRow{"LongerForm", "\u023A", "\u2C65"},
                       FoldRow{"CjkStays", "中文 テスト", "中文 テスト"},
                       FoldRow{"IllFormedBytesStay", "A\xFF\xC3 B\xE2\x82", "a\xFF\xC3 b\xE2\x82"},
-                      FoldRow{"NulStays", std::string("A\0B", 3), std::string("a\0b", 3)},
-                      FoldRow{"Empty", "", ""}),
+                      FoldRow{"NulStays", std::string("A\0B", 3), std::string("a\0b", 3)}, FoldRow{"Empty", "", ""}),
     RowName<FoldRow>);
 
 // ---------------------------------------------------------------------------
@@ -87,16 +83,15 @@ TEST_P(FoldCaseRepair, Repaired)
     EXPECT_EQ(RepairUtf8(c.text), c.repaired);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, FoldCaseRepair,
-    ::testing::Values(RepairRow{"AsciiIsWellFormed", "plain text", std::nullopt},
-                      RepairRow{"Utf8IsWellFormed", "Größe ς 中文 \U0001F600", std::nullopt},
-                      RepairRow{"Latin1Byte", "caf\xE9!", "caf\uFFFD!"},
-                      RepairRow{"TruncatedAtTheEnd", "ab\xE4\xB8", "ab\uFFFD"},
-                      RepairRow{"LoneContinuations", "\x80\x80x", "\uFFFD\uFFFDx"},
-                      RepairRow{"Surrogate", "\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},
-                      RepairRow{"Overlong", "\xC0\xAF", "\uFFFD\uFFFD"}),
-    RowName<RepairRow>);
+INSTANTIATE_TEST_SUITE_P(Rows, FoldCaseRepair,
+                         ::testing::Values(RepairRow{"AsciiIsWellFormed", "plain text", std::nullopt},
+                                           RepairRow{"Utf8IsWellFormed", "Größe ς 中文 \U0001F600", std::nullopt},
+                                           RepairRow{"Latin1Byte", "caf\xE9!", "caf\uFFFD!"},
+                                           RepairRow{"TruncatedAtTheEnd", "ab\xE4\xB8", "ab\uFFFD"},
+                                           RepairRow{"LoneContinuations", "\x80\x80x", "\uFFFD\uFFFDx"},
+                                           RepairRow{"Surrogate", "\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},
+                                           RepairRow{"Overlong", "\xC0\xAF", "\uFFFD\uFFFD"}),
+                         RowName<RepairRow>);
 
 TEST(FoldCaseAscii, OnlyBytesBelow0x80)
 {

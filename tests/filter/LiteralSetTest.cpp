@@ -91,25 +91,32 @@ TEST_P(LiteralSetScan, FindsWhatASearchFinds)
 INSTANTIATE_TEST_SUITE_P(
     Rows, LiteralSetScan,
     ::testing::Values(
-        ScanCase{"AtStartAndAtEnd", "unsubscribe here, or claim your prize", {{"unsu", true}, {"rize", true}},
-                 {true, true}},
-        ScanCase{"IgnoringCase", "Click HERE to Unsubscribe", {{"here to", true}, {"unsubscribe", true}},
-                 {true, true}},
-        ScanCase{"CaseKept", "Click HERE to Unsubscribe", {{"HERE to", false}, {"here to", false}},
-                 {true, false}},
+        ScanCase{
+            "AtStartAndAtEnd", "unsubscribe here, or claim your prize", {{"unsu", true}, {"rize", true}}, {true, true}},
+        ScanCase{"IgnoringCase", "Click HERE to Unsubscribe", {{"here to", true}, {"unsubscribe", true}}, {true, true}},
+        ScanCase{"CaseKept", "Click HERE to Unsubscribe", {{"HERE to", false}, {"here to", false}}, {true, false}},
         ScanCase{"CapitalsInALiteralThatIgnoresCase", "FREE MONEY", {{"FREE MONEY", true}}, {false}},
         // '@' and '`', '[' and '{', '\r' and '-' share the hashed form but
         // are different bytes.
-        ScanCase{"BytesOnlyTheHashFolds", "mail`example.com {x} a\rb",
+        ScanCase{"BytesOnlyTheHashFolds",
+                 "mail`example.com {x} a\rb",
                  {{"mail@example", true}, {"[x]}", false}, {"a-b ", true}},
                  {false, false, false}},
-        ScanCase{"OverlappingOccurrences", "aaaaab", {{"aaab", false}, {"aaaaa", false}, {"aaaaaa", false}},
+        ScanCase{"OverlappingOccurrences",
+                 "aaaaab",
+                 {{"aaab", false}, {"aaaaa", false}, {"aaaaaa", false}},
                  {true, true, false}},
         ScanCase{"SharedStartFoundLater", "abcdef abcdxy", {{"abcdef", false}, {"abcdxy", false}}, {true, true}},
         ScanCase{"SameTextBothWays", "Act Now", {{"act now", true}, {"act now", false}}, {true, false}},
         ScanCase{"TextShorterThanAWindow", "abc", {{"abcd", false}}, {false}},
         ScanCase{"CutShortAtTheEnd", "lose weight fas", {{"lose weight fast", true}}, {false}},
-        ScanCase{"HighBytes", "gr\xFC\xDF" "e aus K\xF6ln", {{"\xFC\xDF" "e a", false}, {"k\xF6ln", true}},
+        ScanCase{"HighBytes",
+                 "gr\xFC\xDF"
+                 "e aus K\xF6ln",
+                 {{"\xFC\xDF"
+                   "e a",
+                   false},
+                  {"k\xF6ln", true}},
                  {true, true}},
         ScanCase{"EmptyText", "", {{"abcd", true}}, {false}}));
 

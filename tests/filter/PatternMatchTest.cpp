@@ -1,7 +1,7 @@
 #include "filter/CompiledRegex.h"
-#include "storage/MessageRule.h"
 #include "filter/PatternMatch.h"
 #include "filter/TextCondition.h"
+#include "storage/MessageRule.h"
 
 #include <gtest/gtest.h>
 
@@ -49,17 +49,17 @@ TEST_P(PatternEscape, Expression)
     EXPECT_EQ(EscapePattern(c.value, c.wildcards), c.expression);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, PatternEscape,
-    ::testing::Values(
-        EscapeCase{"NormalEscapesAllFourteen", R"(*?^$+.|(){}[]\)", false, R"(\*\?\^\$\+\.\|\(\)\{\}\[\]\\)"},
-        EscapeCase{"WildcardsTurnStarAndQuestionMark", "*?", true, ".*?."},
-        EscapeCase{"WildcardsEscapeTheOtherTwelve", R"(^$+.|(){}[]\)", true, R"(\^\$\+\.\|\(\)\{\}\[\]\\)"},
-        EscapeCase{"OtherCharactersStay", "Joe <joe@x-y> #1 & 'so' \"on\" ~/%", false,
-                   "Joe <joe@x-y> #1 & 'so' \"on\" ~/%"},
-        EscapeCase{"HighBytesStay", "caf\xE9 \xFF", true, "caf\xE9 \xFF"},
-        EscapeCase{"EmptyValue", "", true, ""}),
-    RowName<EscapeCase>);
+INSTANTIATE_TEST_SUITE_P(Values, PatternEscape,
+                         ::testing::Values(EscapeCase{"NormalEscapesAllFourteen", R"(*?^$+.|(){}[]\)", false,
+                                                      R"(\*\?\^\$\+\.\|\(\)\{\}\[\]\\)"},
+                                           EscapeCase{"WildcardsTurnStarAndQuestionMark", "*?", true, ".*?."},
+                                           EscapeCase{"WildcardsEscapeTheOtherTwelve", R"(^$+.|(){}[]\)", true,
+                                                      R"(\^\$\+\.\|\(\)\{\}\[\]\\)"},
+                                           EscapeCase{"OtherCharactersStay", "Joe <joe@x-y> #1 & 'so' \"on\" ~/%",
+                                                      false, "Joe <joe@x-y> #1 & 'so' \"on\" ~/%"},
+                                           EscapeCase{"HighBytesStay", "caf\xE9 \xFF", true, "caf\xE9 \xFF"},
+                                           EscapeCase{"EmptyValue", "", true, ""}),
+                         RowName<EscapeCase>);
 
 // ---------------------------------------------------------------------------
 // PreparePattern: the table of rewritten values, and the mode bits.
@@ -92,19 +92,18 @@ TEST_P(PatternPrepare, Expression)
 
 INSTANTIATE_TEST_SUITE_P(
     Values, PatternPrepare,
-    ::testing::Values(
-        PrepareCase{"NormalContains", "a.b*c", OP_CONTAINS, kNormal, R"(a\.b\*c)"},
-        PrepareCase{"WildcardsContains", "a.b*c", OP_CONTAINS, kWildcards, R"(a\.b.*?c)"},
-        PrepareCase{"WildcardsIs", "?ay", OP_IS, kWildcards, "^.ay$"},
-        PrepareCase{"NormalIsNot", "(spam)", OP_ISNOT, kNormal, R"(^\(spam\)$)"},
-        PrepareCase{"RegexIsNotAnchored", "sp[a4]m", OP_IS, kRegex, "sp[a4]m"},
-        PrepareCase{"RegexIsNotIsNotAnchored", "^x", OP_ISNOT, kRegex, "^x"},
-        PrepareCase{"DoesNotContainIsNotAnchored", "x", OP_NOTCONTAINS, kNormal, "x"},
-        PrepareCase{"RegexWinsOverWildcards", "a*", OP_CONTAINS, COND_REGEX | COND_WILDCARDS, "a*"},
-        PrepareCase{"WildcardsWinOverNormal", "a*", OP_CONTAINS, COND_WILDCARDS | COND_NORMAL, "a.*?"},
-        PrepareCase{"NoModeBitIsNormal", "a*", OP_CONTAINS, COND_ENABLED, R"(a\*)"},
-        PrepareCase{"MatchCaseChangesNothing", "A.b", OP_IS, kNormal | COND_MATCHCASE, R"(^A\.b$)"},
-        PrepareCase{"EmptyIsValueIsAnchoredEmpty", "", OP_IS, kNormal, "^$"}),
+    ::testing::Values(PrepareCase{"NormalContains", "a.b*c", OP_CONTAINS, kNormal, R"(a\.b\*c)"},
+                      PrepareCase{"WildcardsContains", "a.b*c", OP_CONTAINS, kWildcards, R"(a\.b.*?c)"},
+                      PrepareCase{"WildcardsIs", "?ay", OP_IS, kWildcards, "^.ay$"},
+                      PrepareCase{"NormalIsNot", "(spam)", OP_ISNOT, kNormal, R"(^\(spam\)$)"},
+                      PrepareCase{"RegexIsNotAnchored", "sp[a4]m", OP_IS, kRegex, "sp[a4]m"},
+                      PrepareCase{"RegexIsNotIsNotAnchored", "^x", OP_ISNOT, kRegex, "^x"},
+                      PrepareCase{"DoesNotContainIsNotAnchored", "x", OP_NOTCONTAINS, kNormal, "x"},
+                      PrepareCase{"RegexWinsOverWildcards", "a*", OP_CONTAINS, COND_REGEX | COND_WILDCARDS, "a*"},
+                      PrepareCase{"WildcardsWinOverNormal", "a*", OP_CONTAINS, COND_WILDCARDS | COND_NORMAL, "a.*?"},
+                      PrepareCase{"NoModeBitIsNormal", "a*", OP_CONTAINS, COND_ENABLED, R"(a\*)"},
+                      PrepareCase{"MatchCaseChangesNothing", "A.b", OP_IS, kNormal | COND_MATCHCASE, R"(^A\.b$)"},
+                      PrepareCase{"EmptyIsValueIsAnchoredEmpty", "", OP_IS, kNormal, "^$"}),
     RowName<PrepareCase>);
 
 // ---------------------------------------------------------------------------
@@ -188,8 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"RegexDoesNotContain", "hello", OP_NOTCONTAINS, kRegex, "h.llo", false},
         // Lines: ^ and $ also match at line breaks, and a run crosses them.
         MatchCase{"IsHoldsForOneWholeLine", "Hello\r\nwin a prize\r\nBye", OP_IS, kNormal, "win a prize", true},
-        MatchCase{"IsNotFailsForOneWholeLine", "Hello\r\nwin a prize\r\nBye", OP_ISNOT, kNormal, "win a prize",
-                  false},
+        MatchCase{"IsNotFailsForOneWholeLine", "Hello\r\nwin a prize\r\nBye", OP_ISNOT, kNormal, "win a prize", false},
         MatchCase{"IsNeedsAWholeLine", "Hello\r\nyou win a prize\r\nBye", OP_IS, kNormal, "win a prize", false},
         MatchCase{"WildcardsRunCrossesLines", "win\r\na big\r\nprize", OP_IS, kWildcards, "win*prize", true},
         MatchCase{"WildcardsQuestionMarkMatchesLineFeed", "a\nb", OP_CONTAINS, kWildcards, "a?b", true},
@@ -213,11 +211,9 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"AbandonedSearchDoesNotContain", kRunOfA, OP_NOTCONTAINS, kRegex, "(a*)*b$", false},
         // A text without the plain text every match holds is not searched:
         // it certainly does not contain the expression.
-        MatchCase{"RequiredTextAbsentDoesNotContain", std::string(70, 'a'), OP_NOTCONTAINS, kRegex, "(a*)*b$",
-                  true},
+        MatchCase{"RequiredTextAbsentDoesNotContain", std::string(70, 'a'), OP_NOTCONTAINS, kRegex, "(a*)*b$", true},
         // Codes that are not text operators.
-        MatchCase{"CodeZero", "abc", 0, kNormal, "abc", false},
-        MatchCase{"CodeFive", "abc", 5, kNormal, "abc", false},
+        MatchCase{"CodeZero", "abc", 0, kNormal, "abc", false}, MatchCase{"CodeFive", "abc", 5, kNormal, "abc", false},
         MatchCase{"SizeCodeEquals", "abc", OP_EQUALS, kNormal, "abc", false}),
     RowName<MatchCase>);
 
@@ -248,22 +244,22 @@ TEST_P(PatternRegexSearch, Found)
     EXPECT_EQ(RegexSearch(c.text, c.expression, c.ignoreCase), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, PatternRegexSearch,
-    ::testing::Values(SearchCase{"FoundInside", "xxabcxx", "abc", false, true},
-                      SearchCase{"CaseMatters", "ABC", "abc", false, false},
-                      SearchCase{"CaseIgnored", "ABC", "abc", true, true},
-                      SearchCase{"PerlClasses", "order 12345", R"(\d{5})", false, true},
-                      SearchCase{"CaretAtLineStart", "one\ntwo", "^two", false, true},
-                      SearchCase{"DollarBeforeCrLf", "one\r\ntwo", "one$", false, true},
-                      SearchCase{"NoEmptyLineInsideCrLf", "one\r\ntwo", "^$", false, false},
-                      SearchCase{"DotCrossesLineBreak", "one\ntwo", "one.two", false, true},
-                      SearchCase{"EmptyExpression", "abc", "", false, false},
-                      SearchCase{"EmptyText", "", "x*", false, true},
-                      SearchCase{"InvalidExpression", "(abc", "(abc", false, false},
-                      SearchCase{"CommentAfterPossessiveRepeat", "xaab", "a*+(?#x)b", false, true},
-                      SearchCase{"CommentAfterCountedPossessive", "xaab", "a{3}+(?#x)b", false, false}),
-    RowName<SearchCase>);
+INSTANTIATE_TEST_SUITE_P(Rows, PatternRegexSearch,
+                         ::testing::Values(SearchCase{"FoundInside", "xxabcxx", "abc", false, true},
+                                           SearchCase{"CaseMatters", "ABC", "abc", false, false},
+                                           SearchCase{"CaseIgnored", "ABC", "abc", true, true},
+                                           SearchCase{"PerlClasses", "order 12345", R"(\d{5})", false, true},
+                                           SearchCase{"CaretAtLineStart", "one\ntwo", "^two", false, true},
+                                           SearchCase{"DollarBeforeCrLf", "one\r\ntwo", "one$", false, true},
+                                           SearchCase{"NoEmptyLineInsideCrLf", "one\r\ntwo", "^$", false, false},
+                                           SearchCase{"DotCrossesLineBreak", "one\ntwo", "one.two", false, true},
+                                           SearchCase{"EmptyExpression", "abc", "", false, false},
+                                           SearchCase{"EmptyText", "", "x*", false, true},
+                                           SearchCase{"InvalidExpression", "(abc", "(abc", false, false},
+                                           SearchCase{"CommentAfterPossessiveRepeat", "xaab", "a*+(?#x)b", false, true},
+                                           SearchCase{"CommentAfterCountedPossessive", "xaab", "a{3}+(?#x)b", false,
+                                                      false}),
+                         RowName<SearchCase>);
 
 // ---------------------------------------------------------------------------
 // Comment groups. Boost 1.74 never finishes compiling a comment group right
@@ -312,24 +308,23 @@ TEST_P(PatternComment, CompiledOnceAsACheckKeepsIt)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, PatternComment,
-    ::testing::Values(
-        CommentCase{"StarPossessive", "a*+(?#x)b", "a*+b", "xaab", true},
-        CommentCase{"StarPossessiveAbsent", "a*+(?#x)b", "a*+b", "xaac", false},
-        CommentCase{"PlusPossessive", "a++(?#x)b", "a++b", "ab", true},
-        CommentCase{"PlusPossessiveNeedsOne", "a++(?#x)b", "a++b", "b", false},
-        CommentCase{"CountedPossessive", "a{2}+(?#x)b", "a{2}+b", "aab", true},
-        CommentCase{"CountedPossessiveTooFew", "a{2}+(?#x)b", "a{2}+b", "ab", false},
-        CommentCase{"LazyPossessive", "a*?+(?#x)b", "a*?+b", "b", true},
-        CommentCase{"PossessiveTakesAllItCan", "[ab]*+(?#x)b", "[ab]*+b", "aab", false},
-        CommentCase{"TwoComments", "a++(?#x)(?#y)b", "a++b", "aab", true},
-        CommentCase{"CommentHoldingAnEscape", "a++(?#x\\)b", "a++b", "ab", true},
-        CommentCase{"SpaceAfterComment", "a++(?#x) b", "a++ b", "aa b", true},
-        CommentCase{"ExtendedMode", "(?x)a++ (?#x) b", "(?x)a++ b", "aab", true},
-        CommentCase{"ExtendedModeLineComment", "(?x)a++(?#x)#note\nb", "(?x)a++#note\nb", "aab", true},
-        CommentCase{"ExtendedModeInAGroup", "(?x: a++ (?#x) b )", "(?x: a++ b )", "aab", true},
-        CommentCase{"GroupAfterComment", "a*+(?#x)(b)", "a*+(b)", "ab", true},
-        CommentCase{"CommentAtTheEnd", "a?+(?#x)", "a?+", "xyz", true},
-        CommentCase{"PlainComment", "sp(?#x)am", "spam", "cheap spam", true}),
+    ::testing::Values(CommentCase{"StarPossessive", "a*+(?#x)b", "a*+b", "xaab", true},
+                      CommentCase{"StarPossessiveAbsent", "a*+(?#x)b", "a*+b", "xaac", false},
+                      CommentCase{"PlusPossessive", "a++(?#x)b", "a++b", "ab", true},
+                      CommentCase{"PlusPossessiveNeedsOne", "a++(?#x)b", "a++b", "b", false},
+                      CommentCase{"CountedPossessive", "a{2}+(?#x)b", "a{2}+b", "aab", true},
+                      CommentCase{"CountedPossessiveTooFew", "a{2}+(?#x)b", "a{2}+b", "ab", false},
+                      CommentCase{"LazyPossessive", "a*?+(?#x)b", "a*?+b", "b", true},
+                      CommentCase{"PossessiveTakesAllItCan", "[ab]*+(?#x)b", "[ab]*+b", "aab", false},
+                      CommentCase{"TwoComments", "a++(?#x)(?#y)b", "a++b", "aab", true},
+                      CommentCase{"CommentHoldingAnEscape", "a++(?#x\\)b", "a++b", "ab", true},
+                      CommentCase{"SpaceAfterComment", "a++(?#x) b", "a++ b", "aa b", true},
+                      CommentCase{"ExtendedMode", "(?x)a++ (?#x) b", "(?x)a++ b", "aab", true},
+                      CommentCase{"ExtendedModeLineComment", "(?x)a++(?#x)#note\nb", "(?x)a++#note\nb", "aab", true},
+                      CommentCase{"ExtendedModeInAGroup", "(?x: a++ (?#x) b )", "(?x: a++ b )", "aab", true},
+                      CommentCase{"GroupAfterComment", "a*+(?#x)(b)", "a*+(b)", "ab", true},
+                      CommentCase{"CommentAtTheEnd", "a?+(?#x)", "a?+", "xyz", true},
+                      CommentCase{"PlainComment", "sp(?#x)am", "spam", "cheap spam", true}),
     RowName<CommentCase>);
 
 // What Boost is given: only the comments its possessive-repeat check would
@@ -368,35 +363,38 @@ TEST_P(PatternDefuse, TextGivenToBoost)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, PatternDefuse,
-    ::testing::Values(
-        DefuseCase{"CommentBeforeACharacter", "a*+(?#x)b", "a*+\\Q\\Eb", true},
-        DefuseCase{"CommentBeforeSpace", "a{2}+(?#x) b", "a{2}+\\Q\\E b", true},
-        DefuseCase{"EveryCommentInARow", "a++(?#x)(?#y)b", "a++\\Q\\E\\Q\\Eb", true},
-        DefuseCase{"ExtendedModeSkipsSpace", "(?x)a++ (?#x) b", "(?x)a++ \\Q\\E b", true},
-        DefuseCase{"ExtendedModeEndsWithItsGroup", "(?x:a)+(?#x) *", "(?x:a)+\\Q\\E *", true},
-        DefuseCase{"CommentAtTheEndStays", "a*+(?#x)", "a*+(?#x)", true},
-        DefuseCase{"CommentBeforeAGroupStays", "a*+(?#x)(b)", "a*+(?#x)(b)", true},
-        DefuseCase{"CommentBeforeARepeatStays", "a(?#x)*", "a(?#x)*", true},
-        DefuseCase{"CommentInBracketsIsText", "[(?#x)]+b", "[(?#x)]+b", true},
-        DefuseCase{"BracketAfterCaretIsAMember", "[^](?#x)]+b", "[^](?#x)]+b", true},
-        DefuseCase{"RangeEndIsOneMember", "[!-[:x]+(?#x)b", "[!-[:x]+\\Q\\Eb", true},
-        DefuseCase{"EscapedParenthesis", "a\\(?#x)b", "a\\(?#x)b", false},
-        DefuseCase{"ControlEscapeTakesTheParenthesis", "(\\c(?#x)b", "(\\c(?#x)b", true},
-        DefuseCase{"GroupNameIsText", "(?<n(?#x)>a)+b", "(?<n(?#x)>a)+b", true},
-        DefuseCase{"ExtendedModeLineCommentIsText", "(?x)a # (?#x\n+(?#y)b", "(?x)a # (?#x\n+\\Q\\Eb", true},
-        // Boost's own errors stay: a repeat sign after a possessive
-        // repeat's comment, and "?" after a comment behind a repeat (a
-        // repeat of a repeat, not a lazy one).
-        DefuseCase{"RepeatAfterPossessiveComment", "a*+(?#x)*", "a*+(?#x)*", false},
-        DefuseCase{"LazySignAfterComment", "a*(?#x)?", "a*(?#x)?", false},
-        // What only looks like a comment after a "+" is refused: Boost is
-        // never given text on which it might spin.
-        DefuseCase{"LookalikeInBracketsIsRefused", "[+(?#x)b]", std::nullopt, false},
-        DefuseCase{"LookalikeInAQuoteIsRefused", "\\Q+(?#x)b\\E", std::nullopt, false},
-        // Nor text on which it might spin reading the characters: there
-        // extended mode skips a no-break space, and a "#" comment ends at
-        // U+2028.
-        DefuseCase{"CommentOnlyCharactersRead", "(?x)zz#\xE2\x80\xA8" "a*+\xC2\xA0(?#x)b", std::nullopt, false}),
+    ::testing::Values(DefuseCase{"CommentBeforeACharacter", "a*+(?#x)b", "a*+\\Q\\Eb", true},
+                      DefuseCase{"CommentBeforeSpace", "a{2}+(?#x) b", "a{2}+\\Q\\E b", true},
+                      DefuseCase{"EveryCommentInARow", "a++(?#x)(?#y)b", "a++\\Q\\E\\Q\\Eb", true},
+                      DefuseCase{"ExtendedModeSkipsSpace", "(?x)a++ (?#x) b", "(?x)a++ \\Q\\E b", true},
+                      DefuseCase{"ExtendedModeEndsWithItsGroup", "(?x:a)+(?#x) *", "(?x:a)+\\Q\\E *", true},
+                      DefuseCase{"CommentAtTheEndStays", "a*+(?#x)", "a*+(?#x)", true},
+                      DefuseCase{"CommentBeforeAGroupStays", "a*+(?#x)(b)", "a*+(?#x)(b)", true},
+                      DefuseCase{"CommentBeforeARepeatStays", "a(?#x)*", "a(?#x)*", true},
+                      DefuseCase{"CommentInBracketsIsText", "[(?#x)]+b", "[(?#x)]+b", true},
+                      DefuseCase{"BracketAfterCaretIsAMember", "[^](?#x)]+b", "[^](?#x)]+b", true},
+                      DefuseCase{"RangeEndIsOneMember", "[!-[:x]+(?#x)b", "[!-[:x]+\\Q\\Eb", true},
+                      DefuseCase{"EscapedParenthesis", "a\\(?#x)b", "a\\(?#x)b", false},
+                      DefuseCase{"ControlEscapeTakesTheParenthesis", "(\\c(?#x)b", "(\\c(?#x)b", true},
+                      DefuseCase{"GroupNameIsText", "(?<n(?#x)>a)+b", "(?<n(?#x)>a)+b", true},
+                      DefuseCase{"ExtendedModeLineCommentIsText", "(?x)a # (?#x\n+(?#y)b", "(?x)a # (?#x\n+\\Q\\Eb",
+                                 true},
+                      // Boost's own errors stay: a repeat sign after a possessive
+                      // repeat's comment, and "?" after a comment behind a repeat (a
+                      // repeat of a repeat, not a lazy one).
+                      DefuseCase{"RepeatAfterPossessiveComment", "a*+(?#x)*", "a*+(?#x)*", false},
+                      DefuseCase{"LazySignAfterComment", "a*(?#x)?", "a*(?#x)?", false},
+                      // What only looks like a comment after a "+" is refused: Boost is
+                      // never given text on which it might spin.
+                      DefuseCase{"LookalikeInBracketsIsRefused", "[+(?#x)b]", std::nullopt, false},
+                      DefuseCase{"LookalikeInAQuoteIsRefused", "\\Q+(?#x)b\\E", std::nullopt, false},
+                      // Nor text on which it might spin reading the characters: there
+                      // extended mode skips a no-break space, and a "#" comment ends at
+                      // U+2028.
+                      DefuseCase{"CommentOnlyCharactersRead",
+                                 "(?x)zz#\xE2\x80\xA8"
+                                 "a*+\xC2\xA0(?#x)b",
+                                 std::nullopt, false}),
     RowName<DefuseCase>);
 
 // The search of characters compiles the same text with ICU's reading: a
@@ -406,7 +404,8 @@ INSTANTIATE_TEST_SUITE_P(
 // bytes do not find is not found at once.
 TEST(PatternDefuseCharacters, CommentOnlyTheCharactersReadingSeesIsRefused)
 {
-    const std::string expression = "(?x)zz#\xE2\x80\xA8" "a*+\xC2\xA0(?#x)b";
+    const std::string expression = "(?x)zz#\xE2\x80\xA8"
+                                   "a*+\xC2\xA0(?#x)b";
     EXPECT_FALSE(CompileRegex(expression, false).m_regex.has_value());
     EXPECT_FALSE(RegexSearchViews("\xC3\xA9", "\xC3\xA9", expression, false));
 }
@@ -475,8 +474,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // mode: a "#" comment ending at U+2028, a no-break space
                       // or the separator 0x1C skipped as white space.
                       VerbCase{"LineEndOnlyForCharacters", "(?x)\xC3\xA9#\xE2\x80\xA8|(?!(*SKIP))x", "abx"},
-                      VerbCase{"NoBreakSpaceOnlyForCharacters", "(?x)\xC2\xA0(?:(*ACCEPT)?\xC2\xA0+){2}",
-                               "\xC3\xA9"},
+                      VerbCase{"NoBreakSpaceOnlyForCharacters", "(?x)\xC2\xA0(?:(*ACCEPT)?\xC2\xA0+){2}", "\xC3\xA9"},
                       VerbCase{"SeparatorOnlyForCharacters", "(?x)\x1C(?:(*ACCEPT)?\x1C+){2}", "\xC3\xA9"},
                       // Calls of a group from within itself before a character
                       // is read (the first two found by fuzzing).

@@ -195,18 +195,17 @@ INSTANTIATE_TEST_SUITE_P(
                   Message{"Spammer <spammer@x.com>", "hello", ""}, true, "Black Listed"},
         OrderCase{"BlackListBeatsFilterListAndRules", kAllLists, "", "spammer\r\n", "offer\r\n",
                   Message{"spammer@shop.com", "offer", ""}, true, "Black Listed"},
-        OrderCase{"BlackListEntryIsPlainText", kBlack, "", "a.b\r\n", "", Message{"axb@home.org", "hi", ""}, false,
-                  ""},
+        OrderCase{"BlackListEntryIsPlainText", kBlack, "", "a.b\r\n", "", Message{"axb@home.org", "hi", ""}, false, ""},
         OrderCase{"EmptyListLinesMatchNothing", kAllLists, "\r\n", "\r\r\n\r\n", "\r\n",
                   Message{"joe@home.org", "hi", "hello"}, false, ""},
-        OrderCase{"FilterListOnSubject", kFilter, "", "", "cheap\r\n", Message{"joe@home.org", "Cheap pills", ""},
-                  true, "Filtered List"},
+        OrderCase{"FilterListOnSubject", kFilter, "", "", "cheap\r\n", Message{"joe@home.org", "Cheap pills", ""}, true,
+                  "Filtered List"},
         OrderCase{"FilterListOnBodyWhenSubjectEmpty", kFilter, "", "", "cheap\r\n",
                   Message{"joe@home.org", "", "buy CHEAP now"}, true, "Filtered List"},
         OrderCase{"FilterEntryInCapitalsMatchesAnyCase", kFilter, "", "", "SPAM\r\n",
                   Message{"joe@home.org", "This is sPaM", ""}, true, "Filtered List"},
-        OrderCase{"FilterListBeatsRules", kFilter, "", "", "cheap\r\n",
-                  Message{"joe@shop.com", "cheap offer", ""}, true, "Filtered List"},
+        OrderCase{"FilterListBeatsRules", kFilter, "", "", "cheap\r\n", Message{"joe@shop.com", "cheap offer", ""},
+                  true, "Filtered List"},
         OrderCase{"ListsSwitchedOffAreNotLoaded", 0, "spammer\r\n", "spammer\r\n", "offer\r\n",
                   Message{"spammer@x.com", "offer", ""}, true, "Offers"},
         OrderCase{"FirstMatchingRuleGivesReason", 0, "", "", "", Message{"joe@shop.com", "offer", "zzz"}, true,
@@ -259,13 +258,13 @@ TEST_P(FilterToAndCc, Verdict)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, FilterToAndCc,
-    ::testing::Values(
-        CcCase{"CcOnFindsBossInCc", OP_CONTAINS, kNormal | COND_CC, "me@x.com", "boss@x.com", true},
-        CcCase{"CcOffIgnoresCc", OP_CONTAINS, kNormal, "me@x.com", "boss@x.com", false},
-        CcCase{"ToAloneSuffices", OP_CONTAINS, kNormal, "boss@x.com", "", true},
-        CcCase{"NeitherHoldsBoss", OP_CONTAINS, kNormal | COND_CC, "me@x.com", "ann@x.com", false},
-        CcCase{"FailedNegationIsRetriedOnCc", OP_NOTCONTAINS, kNormal | COND_CC, "boss@x.com", "ann@x.com", true},
-        CcCase{"EmptyCcIsNotTested", OP_NOTCONTAINS, kNormal | COND_CC, "boss@x.com", "", false}),
+    ::testing::Values(CcCase{"CcOnFindsBossInCc", OP_CONTAINS, kNormal | COND_CC, "me@x.com", "boss@x.com", true},
+                      CcCase{"CcOffIgnoresCc", OP_CONTAINS, kNormal, "me@x.com", "boss@x.com", false},
+                      CcCase{"ToAloneSuffices", OP_CONTAINS, kNormal, "boss@x.com", "", true},
+                      CcCase{"NeitherHoldsBoss", OP_CONTAINS, kNormal | COND_CC, "me@x.com", "ann@x.com", false},
+                      CcCase{"FailedNegationIsRetriedOnCc", OP_NOTCONTAINS, kNormal | COND_CC, "boss@x.com",
+                             "ann@x.com", true},
+                      CcCase{"EmptyCcIsNotTested", OP_NOTCONTAINS, kNormal | COND_CC, "boss@x.com", "", false}),
     RowName<CcCase>);
 
 // ---------------------------------------------------------------------------
@@ -586,10 +585,11 @@ TEST_F(FilterEvaluation, CachingDoesNotChangeAnyVerdict)
     rules.push_back(BodyRule("Case", OP_CONTAINS, COND_NORMAL | COND_MATCHCASE, "SALE"));
     rules.push_back(BodyRule("No sig", OP_NOTCONTAINS, COND_REGEX, "^-- $"));
     SaveRules(rules);
-    const std::vector<Message> messages = {
-        {"a@x", "s", "hello\r\nwin a big prize\r\n-- \r\nme"}, {"b@x", "s", "big SALE\r\n-- \r\n"},
-        {"c@x", "s", "big sale\r\n-- \r\n"},                    {"d@x", "s", "no signature"},
-        {"e@x", "s", ""}};
+    const std::vector<Message> messages = {{"a@x", "s", "hello\r\nwin a big prize\r\n-- \r\nme"},
+                                           {"b@x", "s", "big SALE\r\n-- \r\n"},
+                                           {"c@x", "s", "big sale\r\n-- \r\n"},
+                                           {"d@x", "s", "no signature"},
+                                           {"e@x", "s", ""}};
 
     auto cached = LoadContext(0);
     auto uncached = LoadContext(0);
@@ -635,17 +635,17 @@ TEST_P(FilterCompareSize, Result)
     EXPECT_EQ(CompareSize(c.sizeKB, c.op, c.valueKB), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, FilterCompareSize,
-    ::testing::Values(SizeCase{"LessBelow", 99, OP_LESS, 100, true}, SizeCase{"LessAtValue", 100, OP_LESS, 100, false},
-                      SizeCase{"GreaterAbove", 101, OP_GREATER, 100, true},
-                      SizeCase{"GreaterAtValue", 100, OP_GREATER, 100, false},
-                      SizeCase{"EqualsZeroForSmallMessage", 0, OP_EQUALS, 0, true},
-                      SizeCase{"EqualsOther", 5, OP_EQUALS, 6, false},
-                      SizeCase{"SignedComparison", 0, OP_GREATER, -1, true},
-                      SizeCase{"TextOperator", 5, OP_CONTAINS, 5, false},
-                      SizeCase{"InvalidIsNoSizeOperator", 5, OP_INVALID, 5, false}),
-    RowName<SizeCase>);
+INSTANTIATE_TEST_SUITE_P(Rows, FilterCompareSize,
+                         ::testing::Values(SizeCase{"LessBelow", 99, OP_LESS, 100, true},
+                                           SizeCase{"LessAtValue", 100, OP_LESS, 100, false},
+                                           SizeCase{"GreaterAbove", 101, OP_GREATER, 100, true},
+                                           SizeCase{"GreaterAtValue", 100, OP_GREATER, 100, false},
+                                           SizeCase{"EqualsZeroForSmallMessage", 0, OP_EQUALS, 0, true},
+                                           SizeCase{"EqualsOther", 5, OP_EQUALS, 6, false},
+                                           SizeCase{"SignedComparison", 0, OP_GREATER, -1, true},
+                                           SizeCase{"TextOperator", 5, OP_CONTAINS, 5, false},
+                                           SizeCase{"InvalidIsNoSizeOperator", 5, OP_INVALID, 5, false}),
+                         RowName<SizeCase>);
 
 // ---------------------------------------------------------------------------
 // CompareDate, from the fixed today.
@@ -683,28 +683,27 @@ const CDateTime kInvalid(45000.0, CDateTime::invalid);
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, FilterCompareDate,
-    ::testing::Values(
-        DateCase{"TodayLateIsAgeZero", At(3, 15, 23, 59), OP_EQUALS, 5, true},
-        DateCase{"YesterdayAfterMidnightIsAgeZero", At(3, 14, 0, 0, 1), OP_EQUALS, 0, true},
-        DateCase{"YesterdayAtMidnightIsAgeOne", At(3, 14), OP_EQUALS, 0, false},
-        DateCase{"OlderThanZeroAtYesterdayMidnight", At(3, 14), OP_LESS, 0, true},
-        DateCase{"OlderThanZeroAfterYesterdayMidnight", At(3, 14, 0, 0, 1), OP_LESS, 0, false},
-        DateCase{"ThirtyDaysTenHoursIsNotOlderThan30", At(2, 13, 14), OP_LESS, 30, false},
-        DateCase{"ThirtyDaysTenHoursIsOlderThan29", At(2, 13, 14), OP_LESS, 29, true},
-        DateCase{"OlderThanNeedsAPositiveAge", At(3, 15, 8), OP_LESS, -5, false},
-        DateCase{"DayAfterTomorrowIsMoreThanOneAhead", At(3, 17, 6), OP_GREATER, 1, true},
-        DateCase{"DayAfterTomorrowIsNotMoreThanTwoAhead", At(3, 17, 6), OP_GREATER, 2, false},
-        DateCase{"TomorrowIsMoreThanZeroAhead", At(3, 16, 12), OP_GREATER, 0, true},
-        DateCase{"LaterTodayIsNotAhead", At(3, 15, 18), OP_GREATER, 0, false},
-        DateCase{"FutureNeedsANegativeAge", At(3, 1), OP_GREATER, -5, false},
-        DateCase{"TomorrowIsNotEqual", At(3, 16, 12), OP_EQUALS, 0, false},
-        DateCase{"InvalidDateIsInvalid", kInvalid, OP_INVALID, 0, true},
-        DateCase{"NullDateIsInvalid", CDateTime(0.0, CDateTime::null), OP_INVALID, 0, true},
-        DateCase{"InvalidDateIsNotOlder", kInvalid, OP_LESS, 0, false},
-        DateCase{"InvalidDateIsNotAhead", kInvalid, OP_GREATER, 0, false},
-        DateCase{"InvalidDateIsNotEqual", kInvalid, OP_EQUALS, 0, false},
-        DateCase{"ValidDateIsNotInvalid", At(3, 15), OP_INVALID, 0, false},
-        DateCase{"TextOperator", At(1, 1), OP_CONTAINS, 0, false}),
+    ::testing::Values(DateCase{"TodayLateIsAgeZero", At(3, 15, 23, 59), OP_EQUALS, 5, true},
+                      DateCase{"YesterdayAfterMidnightIsAgeZero", At(3, 14, 0, 0, 1), OP_EQUALS, 0, true},
+                      DateCase{"YesterdayAtMidnightIsAgeOne", At(3, 14), OP_EQUALS, 0, false},
+                      DateCase{"OlderThanZeroAtYesterdayMidnight", At(3, 14), OP_LESS, 0, true},
+                      DateCase{"OlderThanZeroAfterYesterdayMidnight", At(3, 14, 0, 0, 1), OP_LESS, 0, false},
+                      DateCase{"ThirtyDaysTenHoursIsNotOlderThan30", At(2, 13, 14), OP_LESS, 30, false},
+                      DateCase{"ThirtyDaysTenHoursIsOlderThan29", At(2, 13, 14), OP_LESS, 29, true},
+                      DateCase{"OlderThanNeedsAPositiveAge", At(3, 15, 8), OP_LESS, -5, false},
+                      DateCase{"DayAfterTomorrowIsMoreThanOneAhead", At(3, 17, 6), OP_GREATER, 1, true},
+                      DateCase{"DayAfterTomorrowIsNotMoreThanTwoAhead", At(3, 17, 6), OP_GREATER, 2, false},
+                      DateCase{"TomorrowIsMoreThanZeroAhead", At(3, 16, 12), OP_GREATER, 0, true},
+                      DateCase{"LaterTodayIsNotAhead", At(3, 15, 18), OP_GREATER, 0, false},
+                      DateCase{"FutureNeedsANegativeAge", At(3, 1), OP_GREATER, -5, false},
+                      DateCase{"TomorrowIsNotEqual", At(3, 16, 12), OP_EQUALS, 0, false},
+                      DateCase{"InvalidDateIsInvalid", kInvalid, OP_INVALID, 0, true},
+                      DateCase{"NullDateIsInvalid", CDateTime(0.0, CDateTime::null), OP_INVALID, 0, true},
+                      DateCase{"InvalidDateIsNotOlder", kInvalid, OP_LESS, 0, false},
+                      DateCase{"InvalidDateIsNotAhead", kInvalid, OP_GREATER, 0, false},
+                      DateCase{"InvalidDateIsNotEqual", kInvalid, OP_EQUALS, 0, false},
+                      DateCase{"ValidDateIsNotInvalid", At(3, 15), OP_INVALID, 0, false},
+                      DateCase{"TextOperator", At(1, 1), OP_CONTAINS, 0, false}),
     RowName<DateCase>);
 
 TEST(FilterCompareDateToday, BeforeDayZero)

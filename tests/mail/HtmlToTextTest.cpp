@@ -50,8 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         HtmlRow{"BlockquoteAndRule", "before<blockquote>quoted</blockquote><hr>after", "before\r\nquoted\r\nafter"},
         HtmlRow{"InlineSpansJoinWords", "Vi<span>ag</span>ra", "Viagra"},
         HtmlRow{"BrokenMarkup", "<p>open <b>bold <i>both</p> rest", "open bold both\r\nrest"},
-        HtmlRow{"NotHtmlAtAll", "plain words", "plain words"},
-        HtmlRow{"Empty", "", ""},
+        HtmlRow{"NotHtmlAtAll", "plain words", "plain words"}, HtmlRow{"Empty", "", ""},
         HtmlRow{"OnlyHidden", "<style>x</style><!-- y -->", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -79,7 +79,10 @@ std::uint16_t UnusedPort()
 class MailboxTest : public ::testing::Test
 {
 protected:
-    void Use(CScriptedPop3Server& server) { m_mailbox.SetServer("127.0.0.1", "joe", "secret", server.Port(), &m_notes, &m_keepRunning); }
+    void Use(CScriptedPop3Server& server)
+    {
+        m_mailbox.SetServer("127.0.0.1", "joe", "secret", server.Port(), &m_notes, &m_keepRunning);
+    }
 
     std::atomic<bool> m_keepRunning{true};
     CRecordingNoteReceiver m_notes;
@@ -170,8 +173,8 @@ TEST_F(MailboxTest, FetchesEveryHeaderAndBodyWithProgressNotes)
     EXPECT_EQ(headers[1]->m_nSizeKB, 1u);
     EXPECT_FALSE(headers[1]->m_date.IsValid());
     EXPECT_EQ(m_notes.Entries(), (std::vector<Entry>{{Note(PN_GET_PROGRESS, 1, 2), false},
-                                                      {Note(PN_GET_PROGRESS, 2, 2), false},
-                                                      {Note(PN_GET_PROGRESS, 2, 2), true}}));
+                                                     {Note(PN_GET_PROGRESS, 2, 2), false},
+                                                     {Note(PN_GET_PROGRESS, 2, 2), true}}));
     EXPECT_EQ(server.Failures(), "");
 }
 
@@ -423,8 +426,11 @@ Script ConnectedTo(const std::string& count)
 // Connected, then the STAT and LIST of the listing.
 Script ListedAs(const std::string& count, const std::string& listing)
 {
-    return ConnectedTo(count).Expect("STAT\r\n").Send("+OK " + count + " 5000\r\n").Expect("LIST\r\n").Send(
-        "+OK\r\n" + listing + ".\r\n");
+    return ConnectedTo(count)
+        .Expect("STAT\r\n")
+        .Send("+OK " + count + " 5000\r\n")
+        .Expect("LIST\r\n")
+        .Send("+OK\r\n" + listing + ".\r\n");
 }
 
 std::string TopReply(int number)
@@ -522,32 +528,44 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Out of step: late, early, or silent in the middle.
         Misbehaviour{"LateTopReply",
-                     ListedAs("3", kL3).Expect(TopCommand(1)).Send(TopReply(1)).Expect(TopCommand(2)).Pause(500).Send(
-                         TopReply(2)),
+                     ListedAs("3", kL3)
+                         .Expect(TopCommand(1))
+                         .Send(TopReply(1))
+                         .Expect(TopCommand(2))
+                         .Pause(500)
+                         .Send(TopReply(2)),
                      true, 1, 0, true, kStopped, EQuit::notSent},
-        Misbehaviour{"ReplyOneAhead", ListedAs("3", kL3).Expect(TopCommand(1)).Send(TopReply(1) + TopReply(2)), true,
-                     0, 0, true, kUnsolicited, EQuit::notSent},
+        Misbehaviour{"ReplyOneAhead", ListedAs("3", kL3).Expect(TopCommand(1)).Send(TopReply(1) + TopReply(2)), true, 0,
+                     0, true, kUnsolicited, EQuit::notSent},
         Misbehaviour{"DataBeforeACommand",
                      Tops(ListedAs("3", kL3), 3).Expect("DELE 3\r\n").Send("+OK\r\n").Pause(30).Send("+OK\r\n"), true,
                      3, 1, true, kUnsolicited, EQuit::notSent},
-        Misbehaviour{"SilenceMidReply", ListedAs("3", kL3).Expect(TopCommand(1)).Send("+OK\r\nSubject: half"), true,
-                     0, 0, true, kStopped, EQuit::notSent},
+        Misbehaviour{"SilenceMidReply", ListedAs("3", kL3).Expect(TopCommand(1)).Send("+OK\r\nSubject: half"), true, 0,
+                     0, true, kStopped, EQuit::notSent},
         // The connection closed in the middle of each command.
-        Misbehaviour{"CloseDuringCapa", CScriptedPop3Server::MailboxLogin("+OK\r\nTOP\r\n").Close(), false, 0, 0,
-                     true, kClosed, EQuit::notSent},
+        Misbehaviour{"CloseDuringCapa", CScriptedPop3Server::MailboxLogin("+OK\r\nTOP\r\n").Close(), false, 0, 0, true,
+                     kClosed, EQuit::notSent},
         Misbehaviour{"CloseDuringNoop", LoginOnly().Expect("NOOP\r\n").Close(), false, 0, 0, true, kClosed,
                      EQuit::notSent},
         Misbehaviour{"CloseDuringStat", ConnectedTo("3").Expect("STAT\r\n").Close(), true, 0, 0, true, kClosed,
                      EQuit::notSent},
         Misbehaviour{"CloseDuringList",
-                     ConnectedTo("3").Expect("STAT\r\n").Send("+OK 3 5000\r\n").Expect("LIST\r\n").Send(
-                         "+OK\r\n1 100\r\n").Close(),
+                     ConnectedTo("3")
+                         .Expect("STAT\r\n")
+                         .Send("+OK 3 5000\r\n")
+                         .Expect("LIST\r\n")
+                         .Send("+OK\r\n1 100\r\n")
+                         .Close(),
                      true, 0, 0, true, kClosed, EQuit::notSent},
-        Misbehaviour{"CloseDuringTop", ListedAs("3", kL3).Expect(TopCommand(1)).Send("+OK\r\nFrom: a").Close(), true,
-                     0, 0, true, kClosed, EQuit::notSent},
+        Misbehaviour{"CloseDuringTop", ListedAs("3", kL3).Expect(TopCommand(1)).Send("+OK\r\nFrom: a").Close(), true, 0,
+                     0, true, kClosed, EQuit::notSent},
         Misbehaviour{"CloseDuringRetr",
-                     ListedAs("3", kL3).Expect(TopCommand(1)).Send(TopReply(1)).Expect("RETR 1\r\n").Send(
-                         "+OK\r\nSubject: part").Close(),
+                     ListedAs("3", kL3)
+                         .Expect(TopCommand(1))
+                         .Send(TopReply(1))
+                         .Expect("RETR 1\r\n")
+                         .Send("+OK\r\nSubject: part")
+                         .Close(),
                      true, 1, 0, true, kClosed, EQuit::notSent, 0, 0},
         Misbehaviour{"CloseDuringDele", Tops(ListedAs("3", kL3), 3).Expect("DELE 3\r\n").Close(), true, 3, 1, true,
                      kClosed, EQuit::notSent},
@@ -556,8 +574,8 @@ INSTANTIATE_TEST_SUITE_P(
                      true, "-ERR mailbox locked", EQuit::confirmed},
         Misbehaviour{"StatGarbage", ConnectedTo("3").Expect("STAT\r\n").Send("+OK many 5000\r\n"), true, 0, 0, true,
                      kBadStat + "+OK many 5000", EQuit::confirmed},
-        Misbehaviour{"StatNegativeCount", ConnectedTo("3").Expect("STAT\r\n").Send("+OK -3 100\r\n"), true, 0, 0,
-                     true, kBadStat + "+OK -3 100", EQuit::confirmed},
+        Misbehaviour{"StatNegativeCount", ConnectedTo("3").Expect("STAT\r\n").Send("+OK -3 100\r\n"), true, 0, 0, true,
+                     kBadStat + "+OK -3 100", EQuit::confirmed},
         Misbehaviour{"EveryCommandRefused",
                      LoginOnly()
                          .Expect("NOOP\r\n")
@@ -569,10 +587,10 @@ INSTANTIATE_TEST_SUITE_P(
                          .Expect("QUIT\r\n")
                          .Send("-ERR no\r\n"),
                      true, 0, 0, true, "-ERR no", EQuit::refused},
-        Misbehaviour{"ListRefused",
-                     ConnectedTo("3").Expect("STAT\r\n").Send("+OK 3 5000\r\n").Expect("LIST\r\n").Send(
-                         "-ERR no listing\r\n"),
-                     true, 0, 0, true, "-ERR no listing", EQuit::confirmed},
+        Misbehaviour{
+            "ListRefused",
+            ConnectedTo("3").Expect("STAT\r\n").Send("+OK 3 5000\r\n").Expect("LIST\r\n").Send("-ERR no listing\r\n"),
+            true, 0, 0, true, "-ERR no listing", EQuit::confirmed},
         Misbehaviour{"TopAndDeleRefusedInStep",
                      ListedAs("2", "1 100\r\n2 100\r\n")
                          .Expect(TopCommand(1))
@@ -595,8 +613,8 @@ INSTANTIATE_TEST_SUITE_P(
                      ListedAs("1", "1 1000\r\n").Expect(TopCommand(1)).Send("+OK\r\n").Flood(1024 * kMB), true, 0, 0,
                      true, kTooLong, EQuit::notSent, 64},
         Misbehaviour{"LargestListedSizeThenEndlessTop",
-                     ListedAs("1", "1 4294967295\r\n").Expect(TopCommand(1)).Send("+OK\r\n").Flood(1024 * kMB), true,
-                     0, 0, true, kTooLong, EQuit::notSent, 64},
+                     ListedAs("1", "1 4294967295\r\n").Expect(TopCommand(1)).Send("+OK\r\n").Flood(1024 * kMB), true, 0,
+                     0, true, kTooLong, EQuit::notSent, 64},
         Misbehaviour{"StatClaimsTheLargestCount", TopsAndDeles(ListedAs("4294967295", kL3), 3), true, 3, 3, false, "",
                      EQuit::confirmed, 64},
         Misbehaviour{"StatClaimsMoreThanListed", TopsAndDeles(ListedAs("100000", kL3), 3), true, 3, 3, false, "",
@@ -604,14 +622,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Trickles, cut-offs and silence.
         Misbehaviour{"TrickledGreeting", Script().Trickle("+OK " + std::string(60, 'x') + "\r\n", 100), false, 0, 0,
                      true, kTooSlow, EQuit::notSent},
-        Misbehaviour{"TrickledTop",
-                     ListedAs("1", "1 100000\r\n").Expect(TopCommand(1)).Trickle("+OK\r\nSubject: " + std::string(60, 's'),
-                                                                                 100),
-                     true, 0, 0, true, kTooSlow, EQuit::notSent},
+        Misbehaviour{
+            "TrickledTop",
+            ListedAs("1", "1 100000\r\n").Expect(TopCommand(1)).Trickle("+OK\r\nSubject: " + std::string(60, 's'), 100),
+            true, 0, 0, true, kTooSlow, EQuit::notSent},
         Misbehaviour{"GreetingCutOff", Script().Send("+OK hostile").Close(), false, 0, 0, true, kClosed,
                      EQuit::notSent},
-        Misbehaviour{"NoGreetingAtAll", Script().Close(), false, 0, 0, true, CMailbox::kConnectFailed,
-                     EQuit::notSent}),
+        Misbehaviour{"NoGreetingAtAll", Script().Close(), false, 0, 0, true, CMailbox::kConnectFailed, EQuit::notSent}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MailboxTest, DeletionReportTellsAcceptedFromRefused)
@@ -698,7 +715,7 @@ TEST_F(MailboxTest, RecordsAreTheListedMessagesInNumberOrder)
     EXPECT_TRUE(headers[1]->m_bHeaderRead);
     EXPECT_EQ(headers[1]->m_strSubject, "message 7");
     EXPECT_EQ(m_notes.Entries(), (std::vector<Entry>{{Note(PN_GET_PROGRESS, 1, 2), false},
-                                                      {Note(PN_GET_PROGRESS, 2, 2), false},
-                                                      {Note(PN_GET_PROGRESS, 2, 2), true}}));
+                                                     {Note(PN_GET_PROGRESS, 2, 2), false},
+                                                     {Note(PN_GET_PROGRESS, 2, 2), true}}));
     EXPECT_FALSE(m_mailbox.HasFailed());
 }

@@ -24,7 +24,6 @@ void PrintTo(const FieldRow& row, std::ostream* out)
     *out << row.name;
 }
 
-
 class MessageTextField : public ::testing::TestWithParam<FieldRow>
 {
 };
@@ -39,19 +38,18 @@ TEST_P(MessageTextField, FindsTheUnfoldedValue)
 
 INSTANTIATE_TEST_SUITE_P(
     Headers, MessageTextField,
-    ::testing::Values(
-        FieldRow{"FoldedWithBlank", "Subject: Hello\r\n world\r\nTo: a\r\n", "Subject", "Hello world"},
-        FieldRow{"FoldedWithTab", "Subject: Hello\r\n\tworld\r\nTo: a\r\n", "Subject", "Hello world"},
-        FieldRow{"LowerCaseName", "subject: quiet\r\n", "Subject", "quiet"},
-        FieldRow{"FirstOfTwo", "To: first@x\r\nTo: second@x\r\n", "To", "first@x"},
-        FieldRow{"EmptyValue", "CC:\r\nTo: a\r\n", "CC", ""},
-        FieldRow{"LastLineWithoutCrlf", "From: a\r\nSubject: at the end", "Subject", "at the end"},
-        FieldRow{"TabsInsideBecomeBlanks", "Subject:\tone\ttwo \r\n", "Subject", "one two"},
-        FieldRow{"NotASuffixOfAnotherName", "Reply-To: r@x\r\n", "To", ""},
-        FieldRow{"NoBlankBeforeColon", "To : a@x\r\n", "To", ""},
-        FieldRow{"NotInsideAContinuation", "X-Note: a\r\n To: hidden@x\r\n", "To", ""},
-        FieldRow{"NotInTheBody", "From: a\r\n\r\nTo: body@x\r\n", "To", ""},
-        FieldRow{"FirstLineOfTheText", "To: top@x\r\nFrom: a\r\n", "To", "top@x"}),
+    ::testing::Values(FieldRow{"FoldedWithBlank", "Subject: Hello\r\n world\r\nTo: a\r\n", "Subject", "Hello world"},
+                      FieldRow{"FoldedWithTab", "Subject: Hello\r\n\tworld\r\nTo: a\r\n", "Subject", "Hello world"},
+                      FieldRow{"LowerCaseName", "subject: quiet\r\n", "Subject", "quiet"},
+                      FieldRow{"FirstOfTwo", "To: first@x\r\nTo: second@x\r\n", "To", "first@x"},
+                      FieldRow{"EmptyValue", "CC:\r\nTo: a\r\n", "CC", ""},
+                      FieldRow{"LastLineWithoutCrlf", "From: a\r\nSubject: at the end", "Subject", "at the end"},
+                      FieldRow{"TabsInsideBecomeBlanks", "Subject:\tone\ttwo \r\n", "Subject", "one two"},
+                      FieldRow{"NotASuffixOfAnotherName", "Reply-To: r@x\r\n", "To", ""},
+                      FieldRow{"NoBlankBeforeColon", "To : a@x\r\n", "To", ""},
+                      FieldRow{"NotInsideAContinuation", "X-Note: a\r\n To: hidden@x\r\n", "To", ""},
+                      FieldRow{"NotInTheBody", "From: a\r\n\r\nTo: body@x\r\n", "To", ""},
+                      FieldRow{"FirstLineOfTheText", "To: top@x\r\nFrom: a\r\n", "To", "top@x"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MessageText, SplitsHeaderAndBodyAtTheFirstBlankLine)

@@ -7,9 +7,9 @@
 #include <pthread.h>
 
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
-#include <string>
 
 namespace {
 
@@ -18,7 +18,7 @@ struct MessageRow
     const char* name;
     std::string header; // the top-level header, without the blank line
     std::string body;
-    std::string text;   // what the reader sees
+    std::string text; // what the reader sees
 };
 void PrintTo(const MessageRow& row, std::ostream* out)
 {
@@ -31,15 +31,14 @@ class MimeTextDecoding : public ::testing::TestWithParam<MessageRow>
 
 std::string TextPart(const std::string& charset, const std::string& encoding, const std::string& body)
 {
-    return "Content-Type: text/plain; charset=" + charset + "\r\nContent-Transfer-Encoding: " + encoding +
-           "\r\n\r\n" + body;
+    return "Content-Type: text/plain; charset=" + charset + "\r\nContent-Transfer-Encoding: " + encoding + "\r\n\r\n" +
+           body;
 }
 
 const std::string kMultipartMixed = "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"outer\"";
-const std::string kHtmlBase64 =
-    "PGh0bWw+PGhlYWQ+PHRpdGxlPlQ8L3RpdGxlPjxzdHlsZT5we2NvbG9yOnJlZH08L3N0eWxlPjwv\r\n"
-    "aGVhZD48Ym9keT48cD5CdXkmbmJzcDs8Yj5jaGVhcDwvYj4gdmlhZ3JhPC9wPjxwPm5vdyAmYW1w\r\n"
-    "OyBoZXJlPC9wPjwvYm9keT48L2h0bWw+\r\n";
+const std::string kHtmlBase64 = "PGh0bWw+PGhlYWQ+PHRpdGxlPlQ8L3RpdGxlPjxzdHlsZT5we2NvbG9yOnJlZH08L3N0eWxlPjwv\r\n"
+                                "aGVhZD48Ym9keT48cD5CdXkmbmJzcDs8Yj5jaGVhcDwvYj4gdmlhZ3JhPC9wPjxwPm5vdyAmYW1w\r\n"
+                                "OyBoZXJlPC9wPjwvYm9keT48L2h0bWw+\r\n";
 
 // Runs work on a thread with an 8 MB stack, as the check workers have.
 void OnEightMegabyteStack(const std::function<void()>& work)
@@ -81,7 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "Content-Type: text/plain; charset=iso-8859-1\r\nContent-Transfer-Encoding: quoted-printable",
                    "Gewinnspiel f=FCr Sie, gro=DF und sof=\r\nort\r\n", "Gewinnspiel für Sie, groß und sofort\r\n"},
         MessageRow{"Windows1252EightBit", "Content-Type: text/plain; charset=windows-1252",
-                   "\x93" "Angebot\x94 f\xFCr 5 \x80", "“Angebot” für 5 €"},
+                   "\x93"
+                   "Angebot\x94 f\xFCr 5 \x80",
+                   "“Angebot” für 5 €"},
         MessageRow{"GreekQuotedPrintable",
                    "Content-Type: text/plain; charset=ISO-8859-7\r\nContent-Transfer-Encoding: quoted-printable",
                    "=CA=E1=EB=E7=EC=DD=F1=E1 =EA=FC=F3=EC=E5", "Καλημέρα κόσμε"},
@@ -94,16 +95,23 @@ INSTANTIATE_TEST_SUITE_P(
         MessageRow{"Gb2312Base64", "Content-Type: text/plain; charset=gb2312\r\nContent-Transfer-Encoding: base64",
                    "w+K30dbQzsTV/c7E", "免费中文正文"},
         MessageRow{"Big5EightBit", "Content-Type: text/plain; charset=big5\r\nContent-Transfer-Encoding: 8bit",
-                   "\xA7K\xB6O\xA4\xA4\xA4\xE5\xA4\xBA\xAE" "e", "免費中文內容"},
-        MessageRow{"UndeclaredUtf8", "", "Gr\xC3\xBC\xC3\x9F" "e", "Grüße"},
-        MessageRow{"UndeclaredEightBitAsWindows1252", "", "Gr\xFC\xDF" "e", "Grüße"}),
+                   "\xA7K\xB6O\xA4\xA4\xA4\xE5\xA4\xBA\xAE"
+                   "e",
+                   "免費中文內容"},
+        MessageRow{"UndeclaredUtf8", "",
+                   "Gr\xC3\xBC\xC3\x9F"
+                   "e",
+                   "Grüße"},
+        MessageRow{"UndeclaredEightBitAsWindows1252", "",
+                   "Gr\xFC\xDF"
+                   "e",
+                   "Grüße"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, MimeTextDecoding,
     ::testing::Values(
-        MessageRow{"Alternative",
-                   "MIME-Version: 1.0\r\nContent-Type: multipart/alternative; boundary=\"alt\"",
+        MessageRow{"Alternative", "MIME-Version: 1.0\r\nContent-Type: multipart/alternative; boundary=\"alt\"",
                    "--alt\r\n" + TextPart("utf-8", "quoted-printable", "Gr=C3=BC=C3=9Fe\r\n") + "--alt\r\n" +
                        "Content-Type: text/html; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
                        kHtmlBase64 + "--alt--\r\n",
@@ -118,28 +126,35 @@ INSTANTIATE_TEST_SUITE_P(
                    "See the files."},
         MessageRow{"NestedMixedAlternativeRelated", kMultipartMixed,
                    "--outer\r\nContent-Type: multipart/alternative; boundary=\"alt\"\r\n\r\n"
-                   "--alt\r\n" + TextPart("utf-8", "8bit", "plain one") + "\r\n--alt\r\n"
-                   "Content-Type: multipart/related; boundary=\"rel\"\r\n\r\n"
-                   "--rel\r\nContent-Type: text/html; charset=utf-8\r\n\r\n<div>html <i>two</i></div>\r\n"
-                   "--rel\r\nContent-Type: image/png\r\nContent-Transfer-Encoding: base64\r\n\r\niVBORw0K\r\n"
-                   "--rel--\r\n--alt--\r\n--outer\r\n" + TextPart("utf-8", "8bit", "three") + "\r\n--outer--\r\n",
+                   "--alt\r\n" +
+                       TextPart("utf-8", "8bit", "plain one") +
+                       "\r\n--alt\r\n"
+                       "Content-Type: multipart/related; boundary=\"rel\"\r\n\r\n"
+                       "--rel\r\nContent-Type: text/html; charset=utf-8\r\n\r\n<div>html <i>two</i></div>\r\n"
+                       "--rel\r\nContent-Type: image/png\r\nContent-Transfer-Encoding: base64\r\n\r\niVBORw0K\r\n"
+                       "--rel--\r\n--alt--\r\n--outer\r\n" +
+                       TextPart("utf-8", "8bit", "three") + "\r\n--outer--\r\n",
                    "plain one\r\nhtml two\r\nthree"},
         MessageRow{"AttachedMessage", kMultipartMixed,
-                   "--outer\r\n" + TextPart("utf-8", "8bit", "Forwarded:") + "\r\n--outer\r\n"
-                   "Content-Type: message/rfc822\r\n\r\n"
-                   "From: a@example.com\r\nSubject: inner\r\nMIME-Version: 1.0\r\n"
-                   "Content-Type: multipart/alternative; boundary=\"in\"\r\n\r\n"
-                   "--in\r\n" + TextPart("iso-8859-1", "quoted-printable", "Inneres Gr=FC=DFwort") +
-                   "\r\n--in--\r\n\r\n--outer--\r\n",
+                   "--outer\r\n" + TextPart("utf-8", "8bit", "Forwarded:") +
+                       "\r\n--outer\r\n"
+                       "Content-Type: message/rfc822\r\n\r\n"
+                       "From: a@example.com\r\nSubject: inner\r\nMIME-Version: 1.0\r\n"
+                       "Content-Type: multipart/alternative; boundary=\"in\"\r\n\r\n"
+                       "--in\r\n" +
+                       TextPart("iso-8859-1", "quoted-printable", "Inneres Gr=FC=DFwort") +
+                       "\r\n--in--\r\n\r\n--outer--\r\n",
                    "Forwarded:\r\nInneres Grüßwort"},
         MessageRow{"HtmlOnlyBase64", "Content-Type: text/html; charset=utf-8\r\nContent-Transfer-Encoding: base64",
                    kHtmlBase64, "Buy cheap viagra\r\nnow & here"},
-        MessageRow{"TextAttachment", kMultipartMixed,
-                   "--outer\r\n" + TextPart("utf-8", "8bit", "Body") + "\r\n--outer\r\n"
-                   "Content-Type: text/plain; charset=utf-8; name=\"notes.txt\"\r\n"
-                   "Content-Disposition: attachment; filename=\"notes.txt\"\r\nContent-Transfer-Encoding: base64\r\n\r\n"
-                   "bm90ZXMgaW5zaWRl\r\n--outer--\r\n",
-                   "Body\r\nnotes inside"},
+        MessageRow{
+            "TextAttachment", kMultipartMixed,
+            "--outer\r\n" + TextPart("utf-8", "8bit", "Body") +
+                "\r\n--outer\r\n"
+                "Content-Type: text/plain; charset=utf-8; name=\"notes.txt\"\r\n"
+                "Content-Disposition: attachment; filename=\"notes.txt\"\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+                "bm90ZXMgaW5zaWRl\r\n--outer--\r\n",
+            "Body\r\nnotes inside"},
         MessageRow{"WholeHeaderGiven",
                    "From: a@example.com\r\nSubject: hi\r\nContent-Type: text/plain; charset=utf-8\r\n"
                    "Content-Transfer-Encoding: base64\r\n",
@@ -148,26 +163,33 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Malformed, MimeTextDecoding,
-    ::testing::Values(
-        MessageRow{"TruncatedBase64", "Content-Type: text/plain\r\nContent-Transfer-Encoding: base64", "SGVsbG8gV29y",
-                   "Hello Wor"},
-        MessageRow{"UnknownEncodingTakenAsIs", "Content-Type: text/plain\r\nContent-Transfer-Encoding: base-64",
-                   "SGVsbG8=", "SGVsbG8="},
-        MessageRow{"MissingEncodingTakenAsIs", "Content-Type: text/plain", "SGVsbG8=", "SGVsbG8="},
-        MessageRow{"UnknownCharsetUtf8", "Content-Type: text/plain; charset=x-no-such", "Gr\xC3\xBC\xC3\x9F" "e",
-                   "Grüße"},
-        MessageRow{"UnknownCharsetWindows1252", "Content-Type: text/plain; charset=x-no-such", "Gr\xFC\xDF" "e",
-                   "Grüße"},
-        MessageRow{"InvalidBytesInDeclaredCharset", "Content-Type: text/plain; charset=utf-8", "a\xFF" "b",
-                   "a\xEF\xBF\xBD" "b"},
-        MessageRow{"BoundaryNeverCloses", kMultipartMixed,
-                   "--outer\r\n" + TextPart("utf-8", "8bit", "first") + "\r\n--outer\r\n" +
-                       TextPart("utf-8", "8bit", "second, cut off"),
-                   "first\r\nsecond, cut off"},
-        MessageRow{"MultipartWithoutBoundary", "Content-Type: multipart/mixed",
-                   "--x\r\n" + TextPart("utf-8", "8bit", "lost"), ""},
-        MessageRow{"NulBytes", "Content-Type: text/plain", std::string("He\0llo", 6), "Hello"},
-        MessageRow{"EmptyBody", "Content-Type: text/plain", "", ""}),
+    ::testing::Values(MessageRow{"TruncatedBase64", "Content-Type: text/plain\r\nContent-Transfer-Encoding: base64",
+                                 "SGVsbG8gV29y", "Hello Wor"},
+                      MessageRow{"UnknownEncodingTakenAsIs",
+                                 "Content-Type: text/plain\r\nContent-Transfer-Encoding: base-64",
+                                 "SGVsbG8=", "SGVsbG8="},
+                      MessageRow{"MissingEncodingTakenAsIs", "Content-Type: text/plain", "SGVsbG8=", "SGVsbG8="},
+                      MessageRow{"UnknownCharsetUtf8", "Content-Type: text/plain; charset=x-no-such",
+                                 "Gr\xC3\xBC\xC3\x9F"
+                                 "e",
+                                 "Grüße"},
+                      MessageRow{"UnknownCharsetWindows1252", "Content-Type: text/plain; charset=x-no-such",
+                                 "Gr\xFC\xDF"
+                                 "e",
+                                 "Grüße"},
+                      MessageRow{"InvalidBytesInDeclaredCharset", "Content-Type: text/plain; charset=utf-8",
+                                 "a\xFF"
+                                 "b",
+                                 "a\xEF\xBF\xBD"
+                                 "b"},
+                      MessageRow{"BoundaryNeverCloses", kMultipartMixed,
+                                 "--outer\r\n" + TextPart("utf-8", "8bit", "first") + "\r\n--outer\r\n" +
+                                     TextPart("utf-8", "8bit", "second, cut off"),
+                                 "first\r\nsecond, cut off"},
+                      MessageRow{"MultipartWithoutBoundary", "Content-Type: multipart/mixed",
+                                 "--x\r\n" + TextPart("utf-8", "8bit", "lost"), ""},
+                      MessageRow{"NulBytes", "Content-Type: text/plain", std::string("He\0llo", 6), "Hello"},
+                      MessageRow{"EmptyBody", "Content-Type: text/plain", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MimeTextDecoder, NestingThousandsDeepIsBoundedAndDoesNotOverflowTheStack)
@@ -180,9 +202,8 @@ TEST(MimeTextDecoder, NestingThousandsDeepIsBoundedAndDoesNotOverflowTheStack)
     body += "--b" + std::to_string(kLevels) + "\r\n" + TextPart("utf-8", "8bit", "too deep") + "\r\n";
     std::string shallow = "--b1\r\n" + TextPart("utf-8", "8bit", "on top") + "\r\n";
     std::string text;
-    OnEightMegabyteStack([&] {
-        text = CMimeTextDecoder::Decode("Content-Type: multipart/mixed; boundary=\"b1\"", shallow + body);
-    });
+    OnEightMegabyteStack(
+        [&] { text = CMimeTextDecoder::Decode("Content-Type: multipart/mixed; boundary=\"b1\"", shallow + body); });
     EXPECT_EQ(text, "on top");
 
     // Attached messages nested as deep.
@@ -209,8 +230,10 @@ TEST(MimeTextDecoder, HostileHeadersOfAttachedMessages)
     // Content-Type.
     const std::string longName(300u << 10, 'c');
     const std::string attached = "--outer\r\nContent-Type: message/rfc822\r\n\r\nSubject: =?" + longName +
-                                 "?q?x?=\r\nFrom: =?" + longName + "?b?eA==?= <a@b>\r\n"
-                                 "Content-Type: text/plain; name*=" + longName + "'en'x.txt\r\n\r\ninner\r\n--outer--\r\n";
+                                 "?q?x?=\r\nFrom: =?" + longName +
+                                 "?b?eA==?= <a@b>\r\n"
+                                 "Content-Type: text/plain; name*=" +
+                                 longName + "'en'x.txt\r\n\r\ninner\r\n--outer--\r\n";
     std::string text;
     OnEightMegabyteStack([&] { text = CMimeTextDecoder::Decode(kMultipartMixed, attached); });
     EXPECT_EQ(text, "inner");
@@ -257,7 +280,8 @@ TEST(MimeTextDecoder, SeveralThreadsAtOnceGiveTheSameText)
     const std::string header = "MIME-Version: 1.0\r\nContent-Type: multipart/alternative; boundary=\"alt\"";
     const std::string body = "--alt\r\n" + TextPart("koi8-r", "8bit", "\xF0\xD2\xC9\xD7\xC5\xD4") +
                              "\r\n--alt\r\nContent-Type: text/html; charset=utf-8\r\nContent-Transfer-Encoding: "
-                             "base64\r\n\r\n" + kHtmlBase64 + "--alt--\r\n";
+                             "base64\r\n\r\n" +
+                             kHtmlBase64 + "--alt--\r\n";
     const std::string expected = "Привет\r\nBuy cheap viagra\r\nnow & here";
     std::vector<std::thread> workers;
     std::vector<int> mismatches(4, 0);

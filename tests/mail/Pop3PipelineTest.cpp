@@ -144,8 +144,14 @@ protected:
 TEST_F(Pop3PipelineTest, PipeliningServerGetsEveryCommandOfTheWindowBeforeItAnswers)
 {
     CScriptedPop3Server server({Listed(kCapaPipelining)
-                                    .Expect(Top(1)).Expect(Top(2)).Expect(Top(3)).Expect(Top(4))
-                                    .Expect(Top(5)).Expect(Top(6)).Expect(Top(7)).Expect(Top(8))
+                                    .Expect(Top(1))
+                                    .Expect(Top(2))
+                                    .Expect(Top(3))
+                                    .Expect(Top(4))
+                                    .Expect(Top(5))
+                                    .Expect(Top(6))
+                                    .Expect(Top(7))
+                                    .Expect(Top(8))
                                     .Send(TopReplies(1, kCount))
                                     .Expect("QUIT\r\n")
                                     .Send("+OK\r\n")});
@@ -274,8 +280,7 @@ TEST_P(WithoutPipelining, EachCommandWaitsForTheReplyBeforeIt)
 INSTANTIATE_TEST_SUITE_P(
     Pop3Pipeline, WithoutPipelining,
     ::testing::Values(CapaRow{"OtherCapabilities", "+OK\r\nTOP\r\nUIDL\r\nSASL PLAIN\r\nPIPELINING-NOT\r\n.\r\n"},
-                      CapaRow{"NoCapabilities", "+OK\r\n.\r\n"},
-                      CapaRow{"CapaRefused", "-ERR unknown command\r\n"},
+                      CapaRow{"NoCapabilities", "+OK\r\n.\r\n"}, CapaRow{"CapaRefused", "-ERR unknown command\r\n"},
                       // The session waits out the idle limit, then goes on.
                       CapaRow{"CapaUnanswered", ""}),
     [](const auto& info) { return info.param.name; });
@@ -283,8 +288,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Pop3PipelineTest, RepliesOfAWindowCutAtEveryByteStillGiveEveryRecord)
 {
     CScriptedPop3Server server({Listed(kCapaPipelining)
-                                    .Expect(Top(1)).Expect(Top(2)).Expect(Top(3)).Expect(Top(4))
-                                    .Expect(Top(5)).Expect(Top(6)).Expect(Top(7)).Expect(Top(8))
+                                    .Expect(Top(1))
+                                    .Expect(Top(2))
+                                    .Expect(Top(3))
+                                    .Expect(Top(4))
+                                    .Expect(Top(5))
+                                    .Expect(Top(6))
+                                    .Expect(Top(7))
+                                    .Expect(Top(8))
                                     .Trickle(TopReplies(1, kCount), 1)
                                     .Expect("QUIT\r\n")
                                     .Send("+OK\r\n")});
@@ -334,11 +345,11 @@ TEST_F(Pop3PipelineTest, RepliesOfAWindowCutInTwoAnywhereStillGiveEveryRecord)
 struct MidWindowRow
 {
     const char* name;
-    std::string replies;      // what the server sends after the eight TOPs
-    bool closes;              // then closes the connection
-    int silentMs;             // then says nothing this long
-    bool fails;               // the listing fails: no QUIT, nothing more sent
-    const char* reason;       // the failure's reason
+    std::string replies; // what the server sends after the eight TOPs
+    bool closes;         // then closes the connection
+    int silentMs;        // then says nothing this long
+    bool fails;          // the listing fails: no QUIT, nothing more sent
+    const char* reason;  // the failure's reason
     std::vector<std::string> subjects;
 };
 
@@ -354,8 +365,15 @@ class MidWindow : public Pop3PipelineTest, public ::testing::WithParamInterface<
 TEST_P(MidWindow, EndsTheSessionAsAFailedReplyDoes)
 {
     const MidWindowRow& row = GetParam();
-    Script script = Listed(kCapaPipelining).Expect(Top(1)).Expect(Top(2)).Expect(Top(3)).Expect(Top(4))
-                        .Expect(Top(5)).Expect(Top(6)).Expect(Top(7)).Expect(Top(8))
+    Script script = Listed(kCapaPipelining)
+                        .Expect(Top(1))
+                        .Expect(Top(2))
+                        .Expect(Top(3))
+                        .Expect(Top(4))
+                        .Expect(Top(5))
+                        .Expect(Top(6))
+                        .Expect(Top(7))
+                        .Expect(Top(8))
                         .Send(row.replies);
     if (row.closes)
         script.Close();
@@ -380,28 +398,58 @@ TEST_P(MidWindow, EndsTheSessionAsAFailedReplyDoes)
 INSTANTIATE_TEST_SUITE_P(
     Pop3Pipeline, MidWindow,
     ::testing::Values(
-        MidWindowRow{"Closes", TopReplies(1, 2) + TopReply(3).substr(0, 12), true, 0, true, CPop3Reasons::kClosed,
+        MidWindowRow{"Closes",
+                     TopReplies(1, 2) + TopReply(3).substr(0, 12),
+                     true,
+                     0,
+                     true,
+                     CPop3Reasons::kClosed,
                      {"message 1", "message 2"}},
-        MidWindowRow{"ClosesBetweenReplies", TopReplies(1, 3), true, 0, true, CPop3Reasons::kClosed,
+        MidWindowRow{"ClosesBetweenReplies",
+                     TopReplies(1, 3),
+                     true,
+                     0,
+                     true,
+                     CPop3Reasons::kClosed,
                      {"message 1", "message 2", "message 3"}},
-        MidWindowRow{"FallsSilent", TopReplies(1, 2) + TopReply(3).substr(0, 12), false, kIdleMs + 400, true,
-                     CPop3Reasons::kStoppedAnswering, {"message 1", "message 2"}},
-        MidWindowRow{"TooLong", TopReplies(1, 2) + "+OK\r\n" + std::string(70000, 'x') + "\r\n.\r\n", false, 0,
-                     true, CPop3Reasons::kTooLong, {"message 1", "message 2"}},
-        MidWindowRow{"MoreThanWasAskedFor", TopReplies(1, kCount) + "+OK\r\n", false, 0, true,
+        MidWindowRow{"FallsSilent",
+                     TopReplies(1, 2) + TopReply(3).substr(0, 12),
+                     false,
+                     kIdleMs + 400,
+                     true,
+                     CPop3Reasons::kStoppedAnswering,
+                     {"message 1", "message 2"}},
+        MidWindowRow{"TooLong",
+                     TopReplies(1, 2) + "+OK\r\n" + std::string(70000, 'x') + "\r\n.\r\n",
+                     false,
+                     0,
+                     true,
+                     CPop3Reasons::kTooLong,
+                     {"message 1", "message 2"}},
+        MidWindowRow{"MoreThanWasAskedFor",
+                     TopReplies(1, kCount) + "+OK\r\n",
+                     false,
+                     0,
+                     true,
                      CPop3Reasons::kUnsolicited,
                      {"message 1", "message 2", "message 3", "message 4", "message 5", "message 6", "message 7"}},
         MidWindowRow{"RefusesOneInStep",
-                     TopReplies(1, 2) + "-ERR no such message\r\n" + TopReplies(4, kCount) + "", false, 0, false, "",
-                     {"message 1", "message 2", "-", "message 4", "message 5", "message 6", "message 7",
-                      "message 8"}}),
+                     TopReplies(1, 2) + "-ERR no such message\r\n" + TopReplies(4, kCount) + "",
+                     false,
+                     0,
+                     false,
+                     "",
+                     {"message 1", "message 2", "-", "message 4", "message 5", "message 6", "message 7", "message 8"}}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(Pop3PipelineTest, CancelSendsNothingNewReadsWhatIsOwedThenQuits)
 {
     // The window holds four; the flag clears once they are all out.
     CScriptedPop3Server server({Listed(kCapaPipelining)
-                                    .Expect(Top(1)).Expect(Top(2)).Expect(Top(3)).Expect(Top(4))
+                                    .Expect(Top(1))
+                                    .Expect(Top(2))
+                                    .Expect(Top(3))
+                                    .Expect(Top(4))
                                     .Call([this] { m_keepRunning = false; })
                                     .Send(TopReplies(1, 4))
                                     .Expect("QUIT\r\n")
@@ -423,7 +471,10 @@ TEST_F(Pop3PipelineTest, CancelSendsNothingNewReadsWhatIsOwedThenQuits)
 TEST_F(Pop3PipelineTest, CancelWithRepliesThatNeverComeEndsWithinTheGraceWithoutQuit)
 {
     CScriptedPop3Server server({Listed(kCapaPipelining)
-                                    .Expect(Top(1)).Expect(Top(2)).Expect(Top(3)).Expect(Top(4))
+                                    .Expect(Top(1))
+                                    .Expect(Top(2))
+                                    .Expect(Top(3))
+                                    .Expect(Top(4))
                                     .Call([this] { m_keepRunning = false; })
                                     .Send(TopReply(1))
                                     .Pause(1500)});
@@ -496,9 +547,12 @@ TEST(Pop3PipelineCapa, AskedOnceRightAfterLoggingInWhateverTheMailboxHolds)
         std::string expected;
         if (count == 0) {
             script = CScriptedPop3Server::MailboxLogin(kCapaPipelining)
-                         .Expect("NOOP\r\n").Send("+OK\r\n")
-                         .Expect("STAT\r\n").Send("+OK 0 0\r\n")
-                         .Expect("STAT\r\n").Send("+OK 0 0\r\n");
+                         .Expect("NOOP\r\n")
+                         .Send("+OK\r\n")
+                         .Expect("STAT\r\n")
+                         .Send("+OK 0 0\r\n")
+                         .Expect("STAT\r\n")
+                         .Send("+OK 0 0\r\n");
             expected = "USER joe\r\nPASS secret\r\nCAPA\r\nNOOP\r\nSTAT\r\nSTAT\r\n";
         } else {
             script = Listed(kCapaPipelining, count);

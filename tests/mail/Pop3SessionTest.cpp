@@ -119,7 +119,6 @@ void PrintTo(const StatRow& row, std::ostream* out)
     *out << row.name;
 }
 
-
 class Pop3StatReply : public ::testing::TestWithParam<StatRow>
 {
 };
@@ -141,8 +140,8 @@ TEST_P(Pop3StatReply, ReadsCountAndSize)
         EXPECT_EQ(session.GetMessageCount(), row.count);
     } else if (row.reply[0] == '+') {
         const std::string reply(row.reply);
-        EXPECT_EQ(session.GetLastReply(), "The server's answer to STAT could not be read: " +
-                                              reply.substr(0, reply.size() - 2));
+        EXPECT_EQ(session.GetLastReply(),
+                  "The server's answer to STAT could not be read: " + reply.substr(0, reply.size() - 2));
     }
 }
 
@@ -150,8 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
     Replies, Pop3StatReply,
     ::testing::Values(StatRow{"Plain", "+OK 2 320\r\n", true, 2, 320},
                       StatRow{"TrailingWord", "+OK 2 320 octets\r\n", true, 2, 320},
-                      StatRow{"Tabs", "+OK\t7\t9000\r\n", true, 7, 9000},
-                      StatRow{"Empty", "+OK 0 0\r\n", true, 0, 0},
+                      StatRow{"Tabs", "+OK\t7\t9000\r\n", true, 7, 9000}, StatRow{"Empty", "+OK 0 0\r\n", true, 0, 0},
                       StatRow{"OneNumberOnly", "+OK 2\r\n", false, 0, 0},
                       StatRow{"NegativeCount", "+OK -3 100\r\n", false, 0, 0},
                       StatRow{"WordsForNumbers", "+OK many 5000\r\n", false, 0, 0},
@@ -231,11 +229,8 @@ TEST(Pop3Session, ListReadsEachSizeByItsMessageNumber)
 
 TEST(Pop3Session, EmptyMailboxGivesAnEmptySizeTable)
 {
-    CScriptedPop3Server server({LoggedIn()
-                                    .Expect("STAT\r\n")
-                                    .Send("+OK 0 0\r\n")
-                                    .Expect("LIST\r\n")
-                                    .Send("+OK\r\n.\r\n")});
+    CScriptedPop3Server server(
+        {LoggedIn().Expect("STAT\r\n").Send("+OK 0 0\r\n").Expect("LIST\r\n").Send("+OK\r\n.\r\n")});
     CPop3Session session;
     ASSERT_TRUE(OpenJoe(session, server));
     EXPECT_TRUE(session.List());
@@ -264,8 +259,7 @@ TEST(Pop3Session, FirstDeleLoadsTheSizeTableAndRefusesUnknownNumbers)
     EXPECT_TRUE(session.Dele(1));
     EXPECT_TRUE(session.Close());
     server.Finish();
-    EXPECT_EQ(server.Received(),
-              "USER joe\r\nPASS secret\r\nSTAT\r\nLIST\r\nDELE 2\r\nDELE 1\r\nQUIT\r\n");
+    EXPECT_EQ(server.Received(), "USER joe\r\nPASS secret\r\nSTAT\r\nLIST\r\nDELE 2\r\nDELE 1\r\nQUIT\r\n");
 }
 
 TEST(Pop3Session, RetrKeepsCrlfAndStuffedDotsAndDropsTheStatusLine)
@@ -472,21 +466,20 @@ INSTANTIATE_TEST_SUITE_P(
         ScanRow{"LineOverItsBound", false, 8, 0, 0, "+OK 123\r\n", EState::tooLong, nullptr},
         ScanRow{"LineWithoutEndOverItsBound", false, 8, 0, 0, "+OK 1234567", EState::tooLong, nullptr},
         ScanRow{"EmptyListingEndsInTheStatusLineEnd", true, 64, 100, 100, "+OK\r\n.\r\n", EState::complete, "+OK"},
-        ScanRow{"MessageKeepsStuffedDots", true, 64, 100, 100, "+OK\r\nA: b\r\n\r\n..dot\r\n.\r\n",
-                EState::complete, "+OK\r\nA: b\r\n\r\n..dot"},
+        ScanRow{"MessageKeepsStuffedDots", true, 64, 100, 100, "+OK\r\nA: b\r\n\r\n..dot\r\n.\r\n", EState::complete,
+                "+OK\r\nA: b\r\n\r\n..dot"},
         ScanRow{"NegativeStatusEndsAMultiLineReply", true, 64, 100, 100, "-ERR gone\r\n", EState::complete,
                 "-ERR gone"},
-        ScanRow{"BytesAfterANegativeStatus", true, 64, 100, 100, "-ERR gone\r\n.\r\n", EState::unsolicited,
+        ScanRow{"BytesAfterANegativeStatus", true, 64, 100, 100, "-ERR gone\r\n.\r\n", EState::unsolicited, nullptr},
+        ScanRow{"SecondTerminatorIsNotAskedFor", true, 64, 100, 100, "+OK\r\nA\r\n.\r\n.\r\n", EState::unsolicited,
                 nullptr},
-        ScanRow{"SecondTerminatorIsNotAskedFor", true, 64, 100, 100, "+OK\r\nA\r\n.\r\n.\r\n",
-                EState::unsolicited, nullptr},
         ScanRow{"StatusLineOverItsBound", true, 8, 100, 100, "+OK 123456\r\nA\r\n.\r\n", EState::tooLong, nullptr},
         ScanRow{"MultiLineOverItsBound", true, 64, 20, 20, "+OK\r\n0123456789012345\r\n.\r\n", EState::tooLong,
                 nullptr},
         ScanRow{"MultiLineExactlyAtItsBound", true, 64, 23, 23, "+OK\r\n0123456789012\r\n.\r\n", EState::complete,
                 "+OK\r\n0123456789012"},
-        ScanRow{"PastItsKeepBoundIsReadAndDropped", true, 8, 100, 12, "+OK\r\nabcdefghijkl\r\n.\r\n",
-                EState::complete, "+OK\r\nabcdefg"}),
+        ScanRow{"PastItsKeepBoundIsReadAndDropped", true, 8, 100, 12, "+OK\r\nabcdefghijkl\r\n.\r\n", EState::complete,
+                "+OK\r\nabcdefg"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -732,8 +725,8 @@ TEST(Pop3Session, MessagePastItsBoundBreaksTheSession)
 
 TEST(Pop3Session, ListingThatCannotBeReadFailsInStep)
 {
-    for (const char* listing : {"1 100\r\nhello\r\n", "1 100\r\n1 200\r\n", "0 100\r\n", "2147483648 10\r\n",
-                                "1\r\n"}) {
+    for (const char* listing :
+         {"1 100\r\nhello\r\n", "1 100\r\n1 200\r\n", "0 100\r\n", "2147483648 10\r\n", "1\r\n"}) {
         CScriptedPop3Server server({Listed(listing).Expect("NOOP\r\n").Send("+OK\r\n")});
         CPop3Session session;
         ASSERT_TRUE(OpenJoe(session, server));

@@ -53,8 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderRow{"LastFieldWithoutLineEnd", "To: =?UTF-8?Q?B=C3=BCro?= <office@example.com>",
                   "To: Büro <office@example.com>"},
         // An encoded line break cannot make a field look like two.
-        HeaderRow{"DecodedControlCharactersShownAsReplacement",
-                  "Subject: =?UTF-8?Q?a=0D=0AX-Fake:_b?=\r\nTo: joe\r\n",
+        HeaderRow{"DecodedControlCharactersShownAsReplacement", "Subject: =?UTF-8?Q?a=0D=0AX-Fake:_b?=\r\nTo: joe\r\n",
                   "Subject: a\xEF\xBF\xBD\xEF\xBF\xBDX-Fake: b\r\nTo: joe\r\n"},
         HeaderRow{"LinesThatAreNoFieldStay", "=?UTF-8?B?w6Q=?= no colon\r\nSubject: =?UTF-8?B?w6Q=?=\r\n",
                   "=?UTF-8?B?w6Q=?= no colon\r\nSubject: ä\r\n"},
@@ -67,8 +66,9 @@ TEST(ReadableText, ShowsTheBodysTextUnderTheReadableHeader)
                                "Content-Type: text/html; charset=UTF-8\r\nContent-Transfer-Encoding: base64\r\n";
     // <p>Cheap <b>VIAGRA</b> &amp; more</p>
     const std::string text = CReadableMessage::Text(header, "PHA+Q2hlYXAgPGI+VklBR1JBPC9iPiAmYW1wOyBtb3JlPC9wPg==\r\n");
-    const std::string readableHeader = "Subject: Überweisung\r\nMIME-Version: 1.0\r\n"
-                                       "Content-Type: text/html; charset=UTF-8\r\nContent-Transfer-Encoding: base64\r\n";
+    const std::string readableHeader =
+        "Subject: Überweisung\r\nMIME-Version: 1.0\r\n"
+        "Content-Type: text/html; charset=UTF-8\r\nContent-Transfer-Encoding: base64\r\n";
     ASSERT_EQ(text.substr(0, readableHeader.size() + 2), readableHeader + "\r\n");
     EXPECT_NE(text.find("Cheap VIAGRA & more"), std::string::npos) << text;
     EXPECT_EQ(text.find("PHA+"), std::string::npos) << text;

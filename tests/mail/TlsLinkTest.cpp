@@ -178,8 +178,8 @@ TEST(TlsLink, SessionGivesUpOnAStalledGreetingAfterTheIdleLimit)
     Server server({Server::SplitRecord("+OK ready\r\n", 10, 4 * kLimit)});
     CPop3Session session;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(session.Open(kHost, "joe", "secret", server.Port(),
-                              {EConnectionSecurity::ImplicitTls, server.Fingerprint()}));
+    EXPECT_FALSE(
+        session.Open(kHost, "joe", "secret", server.Port(), {EConnectionSecurity::ImplicitTls, server.Fingerprint()}));
     const long elapsed = ElapsedMs(start);
     EXPECT_GE(elapsed, kLimit - 100);
     EXPECT_LT(elapsed, kLimit + 1000);
@@ -196,7 +196,7 @@ namespace {
 struct HandshakeRow
 {
     const char* name;
-    bool cancel;  // the flag is cleared 300 ms in; otherwise the bound ends it
+    bool cancel; // the flag is cleared 300 ms in; otherwise the bound ends it
     const char* reason;
 };
 void PrintTo(const HandshakeRow& row, std::ostream* out)
@@ -254,8 +254,8 @@ TEST(TlsLink, RecordWithoutDataBeforeACommandIsNotUnsolicited)
     limits.m_nIdleMs = 500;
     CPop3Session session;
     session.SetLimits(limits);
-    EXPECT_TRUE(session.Open(kHost, "joe", "secret", server.Port(),
-                             {EConnectionSecurity::ImplicitTls, server.Fingerprint()}))
+    EXPECT_TRUE(
+        session.Open(kHost, "joe", "secret", server.Port(), {EConnectionSecurity::ImplicitTls, server.Fingerprint()}))
         << session.GetLastReply();
     EXPECT_FALSE(session.IsBroken());
 }

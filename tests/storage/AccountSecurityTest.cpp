@@ -35,8 +35,8 @@ std::string OldAccountRecord(std::uint32_t id)
     const char key = 'K' ^ 'q' ^ 'z' ^ 't';
     for (std::size_t i = 320; i < 840; ++i)
         record[i] = static_cast<char>(record[i] ^ key);
-    const std::uint32_t options = ACCOUNT_USE_RULES | ACCOUNT_USE_BLACKLIST | ACCOUNT_USE_WHITELIST |
-                                  ACCOUNT_USE_FILTERLIST;
+    const std::uint32_t options =
+        ACCOUNT_USE_RULES | ACCOUNT_USE_BLACKLIST | ACCOUNT_USE_WHITELIST | ACCOUNT_USE_FILTERLIST;
     std::memcpy(record.data() + 860, &options, 4);
     const std::uint16_t minutes = 15;
     std::memcpy(record.data() + 868, &minutes, 2);

@@ -103,7 +103,9 @@ TEST_F(DatabasesTest, AccountsFileIsPrivateToItsOwner)
     list.push_back(CAccount::CreateNew(0));
     std::string error;
     ASSERT_TRUE(TransferAccounts(list, DB_SAVE, error)) << error;
-    struct stat info{};
+    struct stat info
+    {
+    };
     ASSERT_EQ(stat(AccountsPath().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }

@@ -1,5 +1,5 @@
-#include "storage/MessageRule.h"
 #include "storage/Account.h"
+#include "storage/MessageRule.h"
 
 #include <gtest/gtest.h>
 
@@ -212,19 +212,19 @@ TEST_P(MessageRuleOperatorLabel, Label)
     EXPECT_STREQ(GetOperatorLabel(c.op, c.dateCondition), c.label);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Operators, MessageRuleOperatorLabel,
-    ::testing::Values(LabelCase{"Is", OP_IS, false, "Is"}, LabelCase{"IsNot", OP_ISNOT, false, "Is not"},
-                      LabelCase{"Contains", OP_CONTAINS, false, "Contains"},
-                      LabelCase{"DoesNotContain", OP_NOTCONTAINS, false, "Does not contain"},
-                      LabelCase{"LessThan", OP_LESS, false, "Less than"},
-                      LabelCase{"OlderThan", OP_LESS, true, "Older than"},
-                      LabelCase{"GreaterThan", OP_GREATER, false, "Greater than"},
-                      LabelCase{"FutureDateMoreThan", OP_GREATER, true, "Future date more than"},
-                      LabelCase{"Equals", OP_EQUALS, true, "Equals"},
-                      LabelCase{"Invalid", OP_INVALID, true, "Invalid"}, LabelCase{"CodeZero", 0, false, ""},
-                      LabelCase{"CodeFive", 5, false, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Operators, MessageRuleOperatorLabel,
+                         ::testing::Values(LabelCase{"Is", OP_IS, false, "Is"},
+                                           LabelCase{"IsNot", OP_ISNOT, false, "Is not"},
+                                           LabelCase{"Contains", OP_CONTAINS, false, "Contains"},
+                                           LabelCase{"DoesNotContain", OP_NOTCONTAINS, false, "Does not contain"},
+                                           LabelCase{"LessThan", OP_LESS, false, "Less than"},
+                                           LabelCase{"OlderThan", OP_LESS, true, "Older than"},
+                                           LabelCase{"GreaterThan", OP_GREATER, false, "Greater than"},
+                                           LabelCase{"FutureDateMoreThan", OP_GREATER, true, "Future date more than"},
+                                           LabelCase{"Equals", OP_EQUALS, true, "Equals"},
+                                           LabelCase{"Invalid", OP_INVALID, true, "Invalid"},
+                                           LabelCase{"CodeZero", 0, false, ""}, LabelCase{"CodeFive", 5, false, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct ModeCase
 {

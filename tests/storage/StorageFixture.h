@@ -29,10 +29,7 @@ protected:
         std::filesystem::remove_all(m_home);
     }
 
-    static std::string ReadBytes(const std::string& path)
-    {
-        return CFileFacts::ReadBytes(path);
-    }
+    static std::string ReadBytes(const std::string& path) { return CFileFacts::ReadBytes(path); }
 
     static void WriteBytes(const std::string& path, const std::string& bytes)
     {

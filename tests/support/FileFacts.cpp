@@ -12,7 +12,9 @@ std::string CFileFacts::ReadBytes(const std::string& path)
 
 unsigned CFileFacts::ModeOf(const std::string& path)
 {
-    struct stat status{};
+    struct stat status
+    {
+    };
     if (lstat(path.c_str(), &status) != 0)
         return 0;
     return status.st_mode & 07777;

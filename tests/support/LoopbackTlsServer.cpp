@@ -187,8 +187,8 @@ bool CLoopbackTlsServer::WriteRecord(void* handle, void* memoryHandle, int clien
         return false;
     }
     const std::string bytes = Drain(memory);
-    const std::size_t first = step.kind == Step::Kind::splitRecord ? std::min(step.firstBytes, bytes.size())
-                                                                    : bytes.size();
+    const std::size_t first =
+        step.kind == Step::Kind::splitRecord ? std::min(step.firstBytes, bytes.size()) : bytes.size();
     if (!WriteAll(client, bytes.data(), first))
         return false;
     if (first == bytes.size())

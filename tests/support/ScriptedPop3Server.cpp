@@ -118,8 +118,7 @@ CScriptedPop3Server::CScriptedPop3Server(std::vector<Script> connections)
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
-    if (bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(m_listener, 8) != 0) {
+    if (bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(m_listener, 8) != 0) {
         Fail("cannot listen on 127.0.0.1");
         return;
     }

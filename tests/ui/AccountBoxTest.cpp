@@ -223,11 +223,16 @@ protected:
     void ExpectMenusFollowButtons(const char* when)
     {
         const std::pair<const char*, const char*> commands[] = {
-            {"newAccountButton", "newAccountAction"},       {"editAccountButton", "editAccountAction"},
-            {"deleteAccountButton", "deleteAccountAction"}, {"checkAccountButton", "checkAccountAction"},
-            {"checkAllButton", "checkAllAction"},           {"cancelCheckButton", "stopCheckAction"},
-            {"selectAllButton", "selectAllAction"},         {"unselectAllButton", "unselectAllAction"},
-            {"deleteSelectedButton", "deleteMessagesAction"}, {"connectButton", "manualConnectAction"},
+            {"newAccountButton", "newAccountAction"},
+            {"editAccountButton", "editAccountAction"},
+            {"deleteAccountButton", "deleteAccountAction"},
+            {"checkAccountButton", "checkAccountAction"},
+            {"checkAllButton", "checkAllAction"},
+            {"cancelCheckButton", "stopCheckAction"},
+            {"selectAllButton", "selectAllAction"},
+            {"unselectAllButton", "unselectAllAction"},
+            {"deleteSelectedButton", "deleteMessagesAction"},
+            {"connectButton", "manualConnectAction"},
         };
         for (const auto& [button, action] : commands)
             EXPECT_EQ(Find<QAction>(action)->isEnabled(), Find<QToolButton>(button)->isEnabled())

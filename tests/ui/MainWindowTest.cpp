@@ -46,7 +46,8 @@ protected:
     static CMailHeader Header(int index, const char* from, std::uint32_t octets)
     {
         CMessageText text;
-        text.SetText(std::string("From: ") + from + "\r\nSubject: s\r\nTo: t\r\nDate: 1 Feb 2003 10:20:30 +0000\r\n\r\n");
+        text.SetText(std::string("From: ") + from +
+                     "\r\nSubject: s\r\nTo: t\r\nDate: 1 Feb 2003 10:20:30 +0000\r\n\r\n");
         return CMailHeader(index, octets, text);
     }
 };
@@ -274,11 +275,11 @@ TEST_F(MainWindowTest, TabGoesThroughTheControlsInTheirVisualOrder)
         if (widget->nextInFocusChain() == first)
             break;
     }
-    EXPECT_EQ(order.mid(0, 16), (QStringList{"newAccountButton", "editAccountButton", "deleteAccountButton",
-                                             "accountBox", "checkAccountButton", "checkAllButton",
-                                             "cancelCheckButton", "viewLogButton", "preferencesButton",
-                                             "helpButton", "selectAllButton", "unselectAllButton",
-                                             "deleteSelectedButton", "connectButton", "messageList", "logEdit"}));
+    EXPECT_EQ(order.mid(0, 16),
+              (QStringList{"newAccountButton", "editAccountButton", "deleteAccountButton", "accountBox",
+                           "checkAccountButton", "checkAllButton", "cancelCheckButton", "viewLogButton",
+                           "preferencesButton", "helpButton", "selectAllButton", "unselectAllButton",
+                           "deleteSelectedButton", "connectButton", "messageList", "logEdit"}));
 }
 
 TEST_F(MainWindowTest, ShiftF10AndTheMenuKeyOpenTheRowsMenuBesideTheCurrentRow)
@@ -300,7 +301,7 @@ TEST_F(MainWindowTest, ShiftF10AndTheMenuKeyOpenTheRowsMenuBesideTheCurrentRow)
     const QRect row(list->viewport()->mapToGlobal(list->visualItemRect(list->topLevelItem(2)).topLeft()),
                     list->visualItemRect(list->topLevelItem(2)).size());
     const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {{Qt::Key_F10, Qt::ShiftModifier},
-                                                               {Qt::Key_Menu, Qt::NoModifier}};
+                                                              {Qt::Key_Menu, Qt::NoModifier}};
     for (const auto& [key, modifiers] : keys) {
         QTest::keyClick(list, key, modifiers);
         QWidget* menu = QApplication::activePopupWidget();

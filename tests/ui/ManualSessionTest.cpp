@@ -207,7 +207,8 @@ TEST_F(ManualSessionTest, CheckingTheSessionsAccountIsRefusedWithString107)
     Find<QToolButton>("cancelCheckButton")->click();
     ASSERT_TRUE(Find<QAction>("checkAccountAction")->isEnabled());
     Find<QAction>("checkAccountAction")->trigger();
-    EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("Cannot check for messages while you are working with the mailbox")});
+    EXPECT_EQ(BoxTexts(),
+              QStringList{QStringLiteral("Cannot check for messages while you are working with the mailbox")});
     EXPECT_FALSE(m_pWindow->IsBusy());
     EXPECT_EQ(Log(), before);
 }
@@ -252,7 +253,8 @@ TEST_F(ManualSessionTest, ACheckOfAnotherAccountLeavesTheSessionsRowsAlone)
     Script session = ManualSession(kMessages);
     session.Expect("DELE 2\r\n").Send("+OK\r\n");
     CScriptedPop3Server sessionServer({session});
-    CScriptedPop3Server checkServer({CheckWithoutDeletions({{"Zed <z@example.com>", "Other", "1 Jan 2001 00:00 GMT", 500}})});
+    CScriptedPop3Server checkServer(
+        {CheckWithoutDeletions({{"Zed <z@example.com>", "Other", "1 Jan 2001 00:00 GMT", 500}})});
     Open(sessionServer.Port(), checkServer.Port());
     ConnectAndWait();
     ASSERT_EQ(m_pList->RowCount(), 3);
@@ -325,7 +327,8 @@ TEST_F(ManualSessionTest, DeletionsTheServerRefusesAreTold)
     ConnectAndWait();
     m_pList->topLevelItem(0)->setCheckState(0, Qt::Checked);
     Find<QToolButton>("deleteSelectedButton")->click();
-    EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("The server refused to delete 1 message(s).\n-ERR [IN-USE] locked")});
+    EXPECT_EQ(BoxTexts(),
+              QStringList{QStringLiteral("The server refused to delete 1 message(s).\n-ERR [IN-USE] locked")});
     m_pConnect->click();
     server.Finish();
 }

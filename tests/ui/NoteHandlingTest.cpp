@@ -74,8 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
         NoteRow{"Cancelled", CProgressNote::Make(PN_SESSION_EVENT, 3, 0, std::string("Work")), nullptr,
                 "Message check for 'Work' was cancelled \n"},
         NoteRow{"Deleted", CProgressNote::Make(PN_DELETED, 0, 4), nullptr, "Deleted 4 message(s)\n"},
-        NoteRow{"DeletionLine", CProgressNote::Make(PN_LOG_TEXT, 1, 0, std::string("Delelted:  FROM: a\n")),
-                nullptr, "Delelted:  FROM: a\n"},
+        NoteRow{"DeletionLine", CProgressNote::Make(PN_LOG_TEXT, 1, 0, std::string("Delelted:  FROM: a\n")), nullptr,
+                "Delelted:  FROM: a\n"},
         NoteRow{"NoDeletionLine", CProgressNote::Make(PN_LOG_TEXT, 1, 0), nullptr, nullptr},
         NoteRow{"JudgeProgress", CProgressNote::Make(PN_CHECK_PROGRESS, 2, 9), "Check 2 of 9 messages ", nullptr},
         NoteRow{"KindZero", CProgressNote::Make(0, 1, 1, std::string("x")), nullptr, nullptr},
@@ -86,9 +86,9 @@ TEST_F(NoteHandlingTest, SessionLinesCarryTitleAndTime)
 {
     m_pWindow->SendNote(CProgressNote::Make(PN_SESSION_EVENT, 1, 0, std::string("Work")));
     m_pWindow->SendNote(CProgressNote::Make(PN_SESSION_EVENT, 2, 0, std::string("Work")));
-    const QRegularExpression lines(QStringLiteral(
-        "^\\nConnected to 'Work' at \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d [AP]M \\n"
-        "Disconnected from 'Work' at \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d [AP]M\\n$"));
+    const QRegularExpression lines(
+        QStringLiteral("^\\nConnected to 'Work' at \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d [AP]M \\n"
+                       "Disconnected from 'Work' at \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d [AP]M\\n$"));
     EXPECT_TRUE(lines.match(Pane()).hasMatch()) << Pane().toStdString();
     EXPECT_EQ(LogFile().substr(0, 16), "\r\nConnected to '");
     EXPECT_EQ(Status(), QStringLiteral("Ready"));

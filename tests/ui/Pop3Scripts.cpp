@@ -35,8 +35,7 @@ CScriptedPop3Server::Script& LogIn(CScriptedPop3Server::Script& script, const st
         .Send(Stat(messages));
 }
 
-CScriptedPop3Server::Script& ListHeaders(CScriptedPop3Server::Script& script,
-                                         const std::vector<TestMessage>& messages)
+CScriptedPop3Server::Script& ListHeaders(CScriptedPop3Server::Script& script, const std::vector<TestMessage>& messages)
 {
     script.Expect("STAT\r\n").Send(Stat(messages));
     if (messages.empty())

@@ -20,8 +20,7 @@ std::string HeaderOf(const TestMessage& message);
 CScriptedPop3Server::Script& LogIn(CScriptedPop3Server::Script& script, const std::vector<TestMessage>& messages);
 // The listing of headers (STAT, LIST, TOP n 0 of every message) on the
 // worker after Connect.
-CScriptedPop3Server::Script& ListHeaders(CScriptedPop3Server::Script& script,
-                                         const std::vector<TestMessage>& messages);
+CScriptedPop3Server::Script& ListHeaders(CScriptedPop3Server::Script& script, const std::vector<TestMessage>& messages);
 // Connect and the listing of every header.
 CScriptedPop3Server::Script ManualSession(const std::vector<TestMessage>& messages);
 // A check that deletes nothing: the login and the headers; a body asked

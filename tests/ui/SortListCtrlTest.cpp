@@ -1,5 +1,5 @@
-#include "tests/ui/WindowFixture.h"
 #include "platform/DateTime.h"
+#include "tests/ui/WindowFixture.h"
 #include "ui/SortListCtrl.h"
 
 #include <QApplication>
@@ -290,16 +290,22 @@ TEST(SortListCompare, TextsThatAreNoDateCompareEqual)
 
 TEST(SortListCompare, IntegersAreReadAsAtolReadsThem)
 {
-    EXPECT_LT(CSortListCtrl::CompareItems(QStringLiteral("9 KB"), QStringLiteral("12 KB"), CSortListCtrl::kSortInteger), 0);
-    EXPECT_GT(CSortListCtrl::CompareItems(QStringLiteral("9 KB"), QStringLiteral("12 KB"), -CSortListCtrl::kSortInteger), 0);
-    EXPECT_EQ(CSortListCtrl::CompareItems(QStringLiteral("12 KB"), QStringLiteral("12"), CSortListCtrl::kSortInteger), 0);
+    EXPECT_LT(CSortListCtrl::CompareItems(QStringLiteral("9 KB"), QStringLiteral("12 KB"), CSortListCtrl::kSortInteger),
+              0);
+    EXPECT_GT(
+        CSortListCtrl::CompareItems(QStringLiteral("9 KB"), QStringLiteral("12 KB"), -CSortListCtrl::kSortInteger), 0);
+    EXPECT_EQ(CSortListCtrl::CompareItems(QStringLiteral("12 KB"), QStringLiteral("12"), CSortListCtrl::kSortInteger),
+              0);
 }
 
 TEST(SortListCompare, DecimalsAndUnknownTypes)
 {
-    EXPECT_EQ(CSortListCtrl::CompareItems(QStringLiteral("1.5"), QStringLiteral("1.25"), CSortListCtrl::kSortDecimal), 1);
-    EXPECT_EQ(CSortListCtrl::CompareItems(QStringLiteral("1.5"), QStringLiteral("1.5"), CSortListCtrl::kSortDecimal), 1);
-    EXPECT_EQ(CSortListCtrl::CompareItems(QStringLiteral("1.25"), QStringLiteral("1.5"), -CSortListCtrl::kSortDecimal), 1);
+    EXPECT_EQ(CSortListCtrl::CompareItems(QStringLiteral("1.5"), QStringLiteral("1.25"), CSortListCtrl::kSortDecimal),
+              1);
+    EXPECT_EQ(CSortListCtrl::CompareItems(QStringLiteral("1.5"), QStringLiteral("1.5"), CSortListCtrl::kSortDecimal),
+              1);
+    EXPECT_EQ(CSortListCtrl::CompareItems(QStringLiteral("1.25"), QStringLiteral("1.5"), -CSortListCtrl::kSortDecimal),
+              1);
     EXPECT_EQ(CSortListCtrl::CompareItems(QStringLiteral("a"), QStringLiteral("b"), 7), 0);
 }
 

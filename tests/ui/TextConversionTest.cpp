@@ -6,10 +6,15 @@ namespace {
 
 TEST(TextConversion, RecordsHoldUtf8AndOlderSingleByteTextStaysReadable)
 {
-    EXPECT_EQ(ToQString("Gr\xc3\xbc\xc3\x9f" "e"), QStringLiteral(u"Grüße"));
+    EXPECT_EQ(ToQString("Gr\xc3\xbc\xc3\x9f"
+                        "e"),
+              QStringLiteral(u"Grüße"));
     // A byte that is no UTF-8 is read as the single-byte text it was.
-    EXPECT_EQ(ToQString("Gr\xfc\xdf" "e"), QStringLiteral(u"Grüße"));
-    EXPECT_EQ(ToStdString(QStringLiteral(u"Grüße")), "Gr\xc3\xbc\xc3\x9f" "e");
+    EXPECT_EQ(ToQString("Gr\xfc\xdf"
+                        "e"),
+              QStringLiteral(u"Grüße"));
+    EXPECT_EQ(ToStdString(QStringLiteral(u"Grüße")), "Gr\xc3\xbc\xc3\x9f"
+                                                     "e");
     char field[8] = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
     EXPECT_EQ(FieldToQString(field), QStringLiteral("abcdefgh"));
     field[3] = '\0';

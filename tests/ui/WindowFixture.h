@@ -1,7 +1,7 @@
 #pragma once
 
-#include "storage/MessageRule.h"
 #include "storage/Account.h"
+#include "storage/MessageRule.h"
 #include "storage/SettingsRecord.h"
 #include "tests/ui/MessageBoxAnswers.h"
 #include "ui/DialogSeams.h"
@@ -11,8 +11,8 @@
 class CSortListCtrl;
 
 #include <QStringList>
-#include <QWidget>
 #include <QUrl>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -45,8 +45,8 @@ protected:
 
     // A zero-filled account with the given number, title, server and port,
     // login joe and password secret, using rules.
-    static std::unique_ptr<CAccount> MakeAccount(std::uint32_t accountId, const char* title,
-                                                 std::uint16_t port = 110, const char* server = "127.0.0.1");
+    static std::unique_ptr<CAccount> MakeAccount(std::uint32_t accountId, const char* title, std::uint16_t port = 110,
+                                                 const char* server = "127.0.0.1");
     void WriteAccounts(CAccountList& accounts);
     CAccountList ReadAccounts();
     void WriteSettings(std::uint32_t preferences, std::uint32_t lastAccountId, std::uint32_t nextAccountId = 0);

@@ -80,8 +80,8 @@ TEST_F(WorkTrackerTest, TheBatchEndsOnTheReceiversThreadThenWhatWaitedForIdleRun
 TEST_F(WorkTrackerTest, StoppingThePoolDropsTheBatchButRunsWhatWaitedForIdle)
 {
     // Without a thread the queued jobs and the marker never run.
-    ASSERT_TRUE(m_tracker.Queue([this] { m_pool.Submit(new HeldJob(m_release)); },
-                                [this] { m_events.push_back("ended"); }));
+    ASSERT_TRUE(
+        m_tracker.Queue([this] { m_pool.Submit(new HeldJob(m_release)); }, [this] { m_events.push_back("ended"); }));
     m_tracker.WhenIdle([this] { m_events.push_back("idle"); });
     EXPECT_TRUE(m_events.empty());
     m_tracker.StopPool();

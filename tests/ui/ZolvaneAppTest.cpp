@@ -58,8 +58,10 @@ TEST_F(ZolvaneAppTest, OnlyTheSettingsDatabaseStartsWithNoAccountsAfterTwoMessag
     EXPECT_TRUE(app.MainWindow()->Accounts().empty());
     EXPECT_TRUE(app.MainWindow()->Rules().empty());
     ASSERT_EQ(m_boxes.size(), 2U);
-    EXPECT_EQ(m_boxes[0].m_strText, QString::fromStdString("Problem Opening Database - " + GetDataFolder() + "00000000.dbs"));
-    EXPECT_EQ(m_boxes[1].m_strText, QString::fromStdString("Problem Opening Database - " + GetDataFolder() + "00000000.dbr"));
+    EXPECT_EQ(m_boxes[0].m_strText,
+              QString::fromStdString("Problem Opening Database - " + GetDataFolder() + "00000000.dbs"));
+    EXPECT_EQ(m_boxes[1].m_strText,
+              QString::fromStdString("Problem Opening Database - " + GetDataFolder() + "00000000.dbr"));
     EXPECT_EQ(app.MainWindow()->windowTitle(), QStringLiteral("Zolvane"));
 }
 

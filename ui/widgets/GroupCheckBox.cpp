@@ -30,8 +30,8 @@ int CGroupCheckBox::GetRise() const
 
 bool CGroupCheckBox::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_pFrame && (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
-                                event->type() == QEvent::Show))
+    if (watched == m_pFrame &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show))
         PlaceOnFrame();
     // By the time the frame shows, its controls are all made and in place.
     if (watched == m_pFrame && event->type() == QEvent::Show)

@@ -1,11 +1,11 @@
 // The account dialog on one account and the rule collection of all accounts.
 
 #include "filter/AddressLists.h"
-#include "storage/MessageRule.h"
 #include "storage/Account.h"
 #include "storage/CertificatePin.h"
 #include "storage/Databases.h"
 #include "storage/Folders.h"
+#include "storage/MessageRule.h"
 #include "storage/RecordFile.h"
 #include "tests/ui/dialogs/DialogTestSupport.h"
 #include "ui/AccountDlg.h"
@@ -274,10 +274,9 @@ TEST_F(AccountDialogTest, UseRulesSwitchesTheWholeFrame)
     FillAccount();
     m_account->m_dwOptions = ACCOUNT_USE_RULES | ACCOUNT_USE_BLACKLIST | ACCOUNT_USE_WHITELIST;
     Open();
-    const char* inside[] = {"minutesEdit",        "blackListCheckBox",   "whiteListCheckBox",
-                            "filterListCheckBox", "blackListEditLabel", "whiteListEditLabel",
-                            "rulesList",          "addRuleButton",      "editRuleButton",
-                            "deleteRuleButton"};
+    const char* inside[] = {"minutesEdit",        "blackListCheckBox",  "whiteListCheckBox", "filterListCheckBox",
+                            "blackListEditLabel", "whiteListEditLabel", "rulesList",         "addRuleButton",
+                            "editRuleButton",     "deleteRuleButton"};
     EXPECT_TRUE(Control<QCheckBox>("useRulesCheckBox")->isChecked());
     EXPECT_EQ(Control<QCheckBox>("useRulesCheckBox")->text(), "Use Message Deletion Rules");
     for (const char* name : inside)
@@ -310,7 +309,8 @@ TEST_F(AccountDialogTest, EditLabelsFollowTheirListSwitches)
     EXPECT_FALSE(Control<CClickLabel>("blackListEditLabel")->isEnabled());
     EXPECT_TRUE(Control<CClickLabel>("filterListEditLabel")->isEnabled());
     EXPECT_EQ(PressOk(), "");
-    EXPECT_EQ(m_account->m_dwOptions, std::uint32_t{ACCOUNT_USE_RULES | ACCOUNT_USE_WHITELIST | ACCOUNT_USE_FILTERLIST});
+    EXPECT_EQ(m_account->m_dwOptions,
+              std::uint32_t{ACCOUNT_USE_RULES | ACCOUNT_USE_WHITELIST | ACCOUNT_USE_FILTERLIST});
 }
 
 TEST_F(AccountDialogTest, EditLabelsOpenTheAccountsListsWhateverTheDialogEndsWith)
@@ -344,11 +344,11 @@ TEST_F(AccountDialogTest, TabFollowsTheVisualOrder)
     m_account->m_dwOptions = ACCOUNT_USE_RULES | ACCOUNT_USE_BLACKLIST | ACCOUNT_USE_WHITELIST | ACCOUNT_USE_FILTERLIST;
     Open();
     const QStringList order = TabOrder(Control("titleEdit"));
-    EXPECT_EQ(order, (QStringList{"titleEdit", "serverEdit", "portEdit", "securityCombo", "loginEdit", "passwordEdit",
-                                  "useRulesCheckBox", "minutesEdit", "blackListCheckBox", "blackListEditLabel",
-                                  "whiteListCheckBox", "whiteListEditLabel", "filterListCheckBox",
-                                  "filterListEditLabel", "rulesList", "addRuleButton", "editRuleButton",
-                                  "deleteRuleButton", "okButton"}));
+    EXPECT_EQ(order,
+              (QStringList{"titleEdit", "serverEdit", "portEdit", "securityCombo", "loginEdit", "passwordEdit",
+                           "useRulesCheckBox", "minutesEdit", "blackListCheckBox", "blackListEditLabel",
+                           "whiteListCheckBox", "whiteListEditLabel", "filterListCheckBox", "filterListEditLabel",
+                           "rulesList", "addRuleButton", "editRuleButton", "deleteRuleButton", "okButton"}));
     ExpectSwitchesBeforeTheirControls(*m_dialog, order);
 }
 
@@ -660,19 +660,20 @@ protected:
     // test fingerprint; each try is recorded.
     void AnswerProbe(bool connected, CServerCertificate::EVerdict verdict)
     {
-        CAccountDlg::SetCertificateProbe([this, connected, verdict](const std::string& host, int port,
-                                                                      const CConnectionSecurity& security,
-                                                                      CServerCertificate& certificate, std::string& error) {
-            m_calls.push_back({host, port, security});
-            certificate.m_eVerdict = verdict;
-            if (verdict != CServerCertificate::EVerdict::Unknown)
-                certificate.m_strFingerprint = kFingerprint;
-            if (!connected) {
-                certificate.m_strReason = verdict == CServerCertificate::EVerdict::Unknown ? "" : "self-signed certificate";
-                error = "The certificate of the server could not be verified";
-            }
-            return connected;
-        });
+        CAccountDlg::SetCertificateProbe(
+            [this, connected, verdict](const std::string& host, int port, const CConnectionSecurity& security,
+                                       CServerCertificate& certificate, std::string& error) {
+                m_calls.push_back({host, port, security});
+                certificate.m_eVerdict = verdict;
+                if (verdict != CServerCertificate::EVerdict::Unknown)
+                    certificate.m_strFingerprint = kFingerprint;
+                if (!connected) {
+                    certificate.m_strReason =
+                        verdict == CServerCertificate::EVerdict::Unknown ? "" : "self-signed certificate";
+                    error = "The certificate of the server could not be verified";
+                }
+                return connected;
+            });
     }
 
     // The widget that Tab moves the focus to from widget.
@@ -714,7 +715,8 @@ TEST_F(AccountSecurityTest, DropDownOffersTheThreeModesBesideThePort)
 TEST_F(AccountSecurityTest, EachModeIsShownFromTheBitsAndStoredOnOk)
 {
     const std::pair<EConnectionSecurity, std::uint32_t> modes[] = {
-        {EConnectionSecurity::None, 0}, {EConnectionSecurity::Stls, ACCOUNT_SECURITY_STLS},
+        {EConnectionSecurity::None, 0},
+        {EConnectionSecurity::Stls, ACCOUNT_SECURITY_STLS},
         {EConnectionSecurity::ImplicitTls, ACCOUNT_SECURITY_TLS}};
     for (const auto& [shown, shownBits] : modes) {
         for (const auto& [picked, pickedBits] : modes) {
@@ -827,8 +829,7 @@ TEST_F(AccountSecurityTest, AnAccountsFileWrittenBeforeTheSecurityBitsShowsNone)
     old.m_nPort = 110;
     old.m_nCheckMinutes = 15;
     old.m_dwOptions = ACCOUNT_USE_RULES | ACCOUNT_USE_BLACKLIST | ACCOUNT_USE_FILTERLIST;
-    WriteFile(GetDataFolder() + "/" + kAccountsFileName,
-              std::string(reinterpret_cast<const char*>(&old), sizeof(old)));
+    WriteFile(GetDataFolder() + "/" + kAccountsFileName, std::string(reinterpret_cast<const char*>(&old), sizeof(old)));
     CAccountList accounts;
     std::string error;
     ASSERT_TRUE(TransferAccounts(accounts, DB_LOAD, error)) << error;

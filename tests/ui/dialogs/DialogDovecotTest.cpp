@@ -55,9 +55,9 @@ protected:
         std::vector<std::string> messages;
         int day = 1;
         for (const Mail& mail : kMails) {
-            messages.push_back(std::string("From: ") + mail.from + "\nTo: office@example.com\nSubject: " +
-                               mail.subject + "\nDate: Tue, " + std::to_string(day++) +
-                               " Nov 2026 09:30:00 +0100\n\nHello.\n");
+            messages.push_back(std::string("From: ") + mail.from +
+                               "\nTo: office@example.com\nSubject: " + mail.subject + "\nDate: Tue, " +
+                               std::to_string(day++) + " Nov 2026 09:30:00 +0100\n\nHello.\n");
         }
         ASSERT_TRUE(m_dovecot.Seed(messages, error)) << error;
     }
@@ -128,9 +128,8 @@ TEST_F(DialogDovecotTest, RuleAndBlackListEntryMadeInTheDialogsDeleteTheRightMes
     const int promo = RowFrom("Promo <deals@spam.example>");
     ASSERT_GE(promo, 0);
     list->topLevelItem(promo)->setSelected(true);
-    CWhenModal address(CWhenModal::For<CNewAddressDlg>([](CNewAddressDlg& dialog) {
-        dialog.findChild<QPushButton*>("okButton")->click();
-    }));
+    CWhenModal address(CWhenModal::For<CNewAddressDlg>(
+        [](CNewAddressDlg& dialog) { dialog.findChild<QPushButton*>("okButton")->click(); }));
     QMenu* menu = m_pWindow->CreateMessageMenu();
     menu->findChild<QAction*>("addToBlackListAction")->trigger();
     delete menu;
@@ -150,9 +149,10 @@ TEST_F(DialogDovecotTest, RuleAndBlackListEntryMadeInTheDialogsDeleteTheRightMes
                        "\tRULE: Black Listed\r\n"),
               std::string::npos)
         << log;
-    EXPECT_NE(log.find("SUBJECT: Our LOTTERY club; \tTO: office@example.com; \tDATE: 11/06/2026 09:30 AM; \tSIZE: 0 kb; "
-                       "\tRULE: Lottery\r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        log.find("SUBJECT: Our LOTTERY club; \tTO: office@example.com; \tDATE: 11/06/2026 09:30 AM; \tSIZE: 0 kb; "
+                 "\tRULE: Lottery\r\n"),
+        std::string::npos)
         << log;
     EXPECT_NE(log.find("Deleted 4 message(s)"), std::string::npos) << log;
 }

@@ -2,8 +2,8 @@
 // off and no control lies over another (a group check box lies over its
 // frame's edge on purpose).
 
-#include "storage/MessageRule.h"
 #include "storage/Account.h"
+#include "storage/MessageRule.h"
 #include "tests/ui/dialogs/DialogTestSupport.h"
 #include "ui/AboutDlg.h"
 #include "ui/AccountDlg.h"
@@ -43,12 +43,14 @@ protected:
 
     static void ExpectWholeText(QWidget& widget, const std::string& what)
     {
-        const bool hasText = qobject_cast<QLabel*>(&widget) != nullptr || qobject_cast<QComboBox*>(&widget) != nullptr ||
-                             (qobject_cast<QAbstractButton*>(&widget) != nullptr &&
-                              qobject_cast<QToolButton*>(&widget) == nullptr);
+        const bool hasText =
+            qobject_cast<QLabel*>(&widget) != nullptr || qobject_cast<QComboBox*>(&widget) != nullptr ||
+            (qobject_cast<QAbstractButton*>(&widget) != nullptr && qobject_cast<QToolButton*>(&widget) == nullptr);
         if (!hasText)
             return;
-        EXPECT_GE(widget.width(), widget.sizeHint().width()) << what << ": " << Describe(widget) << " is cut off (" << widget.width() << " < " << widget.sizeHint().width() << ")";
+        EXPECT_GE(widget.width(), widget.sizeHint().width())
+            << what << ": " << Describe(widget) << " is cut off (" << widget.width() << " < "
+            << widget.sizeHint().width() << ")";
         EXPECT_GE(widget.height(), widget.minimumSizeHint().height()) << what << ": " << Describe(widget);
     }
 

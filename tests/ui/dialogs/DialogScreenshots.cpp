@@ -2,10 +2,10 @@
 // data, as PNG files into the folder given as the only argument. Run under
 // a display (xvfb-run) to see the dialogs as a person would.
 
-#include "storage/MessageRule.h"
+#include "filter/AddressLists.h"
 #include "storage/Account.h"
 #include "storage/Folders.h"
-#include "filter/AddressLists.h"
+#include "storage/MessageRule.h"
 #include "ui/AboutDlg.h"
 #include "ui/AccountDlg.h"
 #include "ui/ListEditDlg.h"

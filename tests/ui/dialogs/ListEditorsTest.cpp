@@ -184,7 +184,8 @@ TEST_F(ListEditorTest, EditReadsTheFileAgainAfterThePlainTextEditorCloses)
 
 TEST_F(ListEditorTest, PlainTextEditorShowsOneEntryPerLineAndStoresWhatWasTyped)
 {
-    WriteFile(BlackList(), "\x95 bob\r\r\nann\rx\r\n\xe2\x80\xa2" "carl\r\n");
+    WriteFile(BlackList(), "\x95 bob\r\r\nann\rx\r\n\xe2\x80\xa2"
+                           "carl\r\n");
     CListTextDlg editor(BlackList(), "Banned Email addresses");
     auto* box = Child<QPlainTextEdit>(editor, "textEdit");
     EXPECT_EQ(box->toPlainText().toStdString(), " bob\nannx\ncarl\n");
@@ -204,7 +205,8 @@ TEST_F(ListEditorTest, PlainTextEditorKeepsUtf8AndCancelWritesNothing)
     const std::string text = "jos\xc3\xa9@example.com\r\n\xc4\x95x\r\n";
     WriteFile(BlackList(), text);
     CListTextDlg editor(BlackList(), "Banned Email addresses");
-    EXPECT_EQ(Child<QPlainTextEdit>(editor, "textEdit")->toPlainText(), QString::fromUtf8("jos\xc3\xa9@example.com\n\xc4\x95x\n"));
+    EXPECT_EQ(Child<QPlainTextEdit>(editor, "textEdit")->toPlainText(),
+              QString::fromUtf8("jos\xc3\xa9@example.com\n\xc4\x95x\n"));
     Child<QPlainTextEdit>(editor, "textEdit")->appendPlainText("more");
     Child<QPushButton>(editor, "cancelButton")->click();
     EXPECT_EQ(ReadFile(BlackList()), text);

@@ -1,7 +1,7 @@
 // The rule sheet and its three pages, on a rule record.
 
-#include "storage/MessageRule.h"
 #include "storage/Account.h"
+#include "storage/MessageRule.h"
 #include "tests/ui/dialogs/DialogTestSupport.h"
 #include "ui/PPageRules.h"
 #include "ui/RegexTestDlg.h"
@@ -75,9 +75,18 @@ protected:
     std::unique_ptr<CPPageRules> m_sheet;
 };
 
-std::string Text(const char (&field)[50]) { return CRecordText::Read(field); }
-std::string Text(const char (&field)[100]) { return CRecordText::Read(field); }
-std::string Text(const char (&field)[200]) { return CRecordText::Read(field); }
+std::string Text(const char (&field)[50])
+{
+    return CRecordText::Read(field);
+}
+std::string Text(const char (&field)[100])
+{
+    return CRecordText::Read(field);
+}
+std::string Text(const char (&field)[200])
+{
+    return CRecordText::Read(field);
+}
 
 } // namespace
 
@@ -446,7 +455,8 @@ TEST_F(RuleSheetTest, LongTextsAreCutToTheirFieldsWithoutSplittingACharacter)
     Box("fromCheckBox")->click();
     Control("fromEdit")->setText(QString(120, 'a'));
     EXPECT_EQ(PressOk(), "");
-    EXPECT_EQ(Text(m_rule->m_szTitle), std::string(24 * 2, '\0').replace(0, 48, QString(24, QChar(0x00E9)).toStdString()));
+    EXPECT_EQ(Text(m_rule->m_szTitle),
+              std::string(24 * 2, '\0').replace(0, 48, QString(24, QChar(0x00E9)).toStdString()));
     EXPECT_EQ(Text(m_rule->m_szFrom), std::string(99, 'a'));
 }
 

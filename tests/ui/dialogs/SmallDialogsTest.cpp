@@ -106,7 +106,9 @@ TEST_F(RegexTesterTest, ExpressionsSearchedForEverAreNotFoundAtOnce)
 TEST_F(RegexTesterTest, WhatOnlyTheCharactersReadingSeesAnswersAtOnce)
 {
     EXPECT_EQ(Answer("abx", "(?x)\xC3\xA9#\xE2\x80\xA8|(?!(*SKIP))x"), "Regular Expression NOT found");
-    EXPECT_EQ(Answer("\xC3\xA9", "(?x)zz#\xE2\x80\xA8" "a*+\xC2\xA0(?#x)b"), "Regular Expression NOT found");
+    EXPECT_EQ(Answer("\xC3\xA9", "(?x)zz#\xE2\x80\xA8"
+                                 "a*+\xC2\xA0(?#x)b"),
+              "Regular Expression NOT found");
 }
 
 TEST_F(RegexTesterTest, EmptyOrBrokenExpressionIsNotFound)

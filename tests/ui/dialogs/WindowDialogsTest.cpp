@@ -232,9 +232,8 @@ TEST_F(WindowDialogsTest, RuleChangesWaitForTheNextSaveAfterCancel)
     ASSERT_EQ(m_pWindow->Rules().size(), 1u);
 
     // The next OK writes the collection as the dialog left it.
-    CWhenModal third(CWhenModal::For<CAccountDlg>([](CAccountDlg& account) {
-        account.findChild<QPushButton*>("okButton")->click();
-    }));
+    CWhenModal third(CWhenModal::For<CAccountDlg>(
+        [](CAccountDlg& account) { account.findChild<QPushButton*>("okButton")->click(); }));
     Trigger("editAccountAction");
     ASSERT_TRUE(third.Ran());
     saved = ReadRules();
@@ -355,9 +354,8 @@ TEST_F(WindowDialogsTest, GroupSelectCancelledOrWithoutConditionsChangesNothing)
     }));
     RunMenuCommand("groupSelectAction");
     ASSERT_TRUE(cancel.Ran());
-    CWhenModal bare(CWhenModal::For<CPPageRules>([](CPPageRules& criteria) {
-        criteria.findChild<QPushButton*>("okButton")->click();
-    }));
+    CWhenModal bare(CWhenModal::For<CPPageRules>(
+        [](CPPageRules& criteria) { criteria.findChild<QPushButton*>("okButton")->click(); }));
     RunMenuCommand("groupSelectAction");
     ASSERT_TRUE(bare.Ran());
     CWhenModal inactive(CWhenModal::For<CPPageRules>([](CPPageRules& criteria) {
@@ -402,7 +400,8 @@ TEST_F(WindowDialogsTest, ALongSenderIsProposedCutToItsField)
 {
     OpenOnOneAccount();
     const std::string sender = "Sender <" + std::string(120, 'x') + "@example.com>";
-    List()->InsertRow(0, {QString::fromStdString(sender), "Subject", "to@example.com", "01/02/2003 09:00 PM", "1 KB"}, 0);
+    List()->InsertRow(0, {QString::fromStdString(sender), "Subject", "to@example.com", "01/02/2003 09:00 PM", "1 KB"},
+                      0);
     SelectRow(0);
     QString proposed;
     CWhenModal sheet(CWhenModal::For<CPPageRules>([&proposed](CPPageRules& rule) {
@@ -445,9 +444,8 @@ TEST_F(WindowDialogsTest, AddToBlackListAppendsTheSenderToTheAccountsList)
     EXPECT_EQ(caption, "Add New Black listed Email address");
     EXPECT_EQ(ReadBytes(GetListPath(kBlackList, 2)), "more.deals@spam.example.net\r\n");
 
-    CWhenModal white(CWhenModal::For<CNewAddressDlg>([](CNewAddressDlg& address) {
-        address.findChild<QPushButton*>("okButton")->click();
-    }));
+    CWhenModal white(CWhenModal::For<CNewAddressDlg>(
+        [](CNewAddressDlg& address) { address.findChild<QPushButton*>("okButton")->click(); }));
     RunMenuCommand("addToWhiteListAction");
     ASSERT_TRUE(white.Ran());
     EXPECT_EQ(ReadBytes(GetListPath(kWhiteList, 2)), "more <more.deals@spam.example.net>\r\n");
