@@ -13,6 +13,7 @@ packages=(
   dovecot-core dovecot-pop3d
   libssl-dev openssl
   desktop-file-utils appstream man-db groff-base dpkg-dev
+  clang-format-14
 )
 
 missing=()
