@@ -46,15 +46,21 @@ TEST_P(ListPath, InDataFolder)
     EXPECT_EQ(path, c.fileName == nullptr ? std::string() : std::string("/home/user/zolvane/Data/") + c.fileName);
 }
 
+// One row a line.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Names, ListPath,
-    ::testing::Values(PathCase{"BlackList", 'B', 5, "00000005.blk"}, PathCase{"WhiteList", 'W', 5, "00000005.wht"},
-                      PathCase{"FilterList", 'F', 5, "00000005.flt"}, PathCase{"AccountZero", 'B', 0, "00000000.blk"},
+    ::testing::Values(PathCase{"BlackList", 'B', 5, "00000005.blk"},
+                      PathCase{"WhiteList", 'W', 5, "00000005.wht"},
+                      PathCase{"FilterList", 'F', 5, "00000005.flt"},
+                      PathCase{"AccountZero", 'B', 0, "00000000.blk"},
                       PathCase{"EightDigits", 'F', 12345678, "12345678.flt"},
                       PathCase{"NineDigitsKeepLastEight", 'W', 123456789, "23456789.wht"},
                       PathCase{"LargestNumber", 'B', 4294967295u, "94967295.blk"},
-                      PathCase{"LowerCaseLetterIsNoKind", 'b', 5, nullptr}, PathCase{"UnknownLetter", 'X', 5, nullptr}),
+                      PathCase{"LowerCaseLetterIsNoKind", 'b', 5, nullptr},
+                      PathCase{"UnknownLetter", 'X', 5, nullptr}),
     RowName<PathCase>);
+// clang-format on
 
 TEST(ListKinds, TitlesAndOptions)
 {

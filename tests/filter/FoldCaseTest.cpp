@@ -46,17 +46,24 @@ TEST_P(FoldCaseText, Folded)
     EXPECT_EQ(FoldCase(c.folded), c.folded);
 }
 
+// One row a line.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Rows, FoldCaseText,
     ::testing::Values(FoldRow{"Ascii", "Bob@Example.COM [Z]", "bob@example.com [z]"},
                       FoldRow{"GermanUmlauts", "ÄÖÜ äöü Größe", "äöü äöü größe"},
-                      FoldRow{"GreekSigmas", "ΣΊΣΥΦΟΣ σίσυφος", "σίσυφοσ σίσυφοσ"}, FoldRow{"FinalSigma", "ς", "σ"},
-                      FoldRow{"Cyrillic", "ПРИВЕТ Мир", "привет мир"}, FoldRow{"KelvinSign", "\u212A", "k"},
-                      FoldRow{"LongS", "\u017Fale", "sale"}, FoldRow{"LongerForm", "\u023A", "\u2C65"},
+                      FoldRow{"GreekSigmas", "ΣΊΣΥΦΟΣ σίσυφος", "σίσυφοσ σίσυφοσ"},
+                      FoldRow{"FinalSigma", "ς", "σ"},
+                      FoldRow{"Cyrillic", "ПРИВЕТ Мир", "привет мир"},
+                      FoldRow{"KelvinSign", "\u212A", "k"},
+                      FoldRow{"LongS", "\u017Fale", "sale"},
+                      FoldRow{"LongerForm", "\u023A", "\u2C65"},
                       FoldRow{"CjkStays", "中文 テスト", "中文 テスト"},
                       FoldRow{"IllFormedBytesStay", "A\xFF\xC3 B\xE2\x82", "a\xFF\xC3 b\xE2\x82"},
-                      FoldRow{"NulStays", std::string("A\0B", 3), std::string("a\0b", 3)}, FoldRow{"Empty", "", ""}),
+                      FoldRow{"NulStays", std::string("A\0B", 3), std::string("a\0b", 3)},
+                      FoldRow{"Empty", "", ""}),
     RowName<FoldRow>);
+// clang-format on
 
 // ---------------------------------------------------------------------------
 // RepairUtf8 and IsAsciiText.

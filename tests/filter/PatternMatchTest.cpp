@@ -148,6 +148,8 @@ TEST_P(PatternMatchText, CompiledOnce)
 // that is never followed by the "b" at a line end looked for.
 const std::string kRunOfA = "bx" + std::string(70, 'a');
 
+// One row a line.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Rows, PatternMatchText,
     ::testing::Values(
@@ -213,9 +215,11 @@ INSTANTIATE_TEST_SUITE_P(
         // it certainly does not contain the expression.
         MatchCase{"RequiredTextAbsentDoesNotContain", std::string(70, 'a'), OP_NOTCONTAINS, kRegex, "(a*)*b$", true},
         // Codes that are not text operators.
-        MatchCase{"CodeZero", "abc", 0, kNormal, "abc", false}, MatchCase{"CodeFive", "abc", 5, kNormal, "abc", false},
+        MatchCase{"CodeZero", "abc", 0, kNormal, "abc", false},
+        MatchCase{"CodeFive", "abc", 5, kNormal, "abc", false},
         MatchCase{"SizeCodeEquals", "abc", OP_EQUALS, kNormal, "abc", false}),
     RowName<MatchCase>);
+// clang-format on
 
 // ---------------------------------------------------------------------------
 // RegexSearch, as the Regular Expression Tester uses it.

@@ -73,6 +73,8 @@ TEST(PatternRequiredLiteralsFurther, EveryRequirementIsKept)
     }
 }
 
+// One row a line.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Expressions, PatternRequiredLiterals,
     ::testing::Values(
@@ -84,13 +86,16 @@ INSTANTIATE_TEST_SUITE_P(
         RequiredCase{"AnchoredEscapedValue", R"(^\(spam\)$)", {"(spam)"}},
         RequiredCase{"BracketsBreakTheText", "sp[a4]m", {"sp"}},
         RequiredCase{"OptionalCharacterIsLeftOut", "colou?r", {"colo"}},
-        RequiredCase{"RepeatedCharacterIsLeftOut", "a+bc", {"bc"}}, RequiredCase{"CountedRepeat", "ab{2,3}cd", {"cd"}},
-        RequiredCase{"LazyAndPossessiveRepeats", "xa*?yb++zz", {"zz"}}, RequiredCase{"OnlyRepeatedText", "x{2}", {}},
+        RequiredCase{"RepeatedCharacterIsLeftOut", "a+bc", {"bc"}},
+        RequiredCase{"CountedRepeat", "ab{2,3}cd", {"cd"}},
+        RequiredCase{"LazyAndPossessiveRepeats", "xa*?yb++zz", {"zz"}},
+        RequiredCase{"OnlyRepeatedText", "x{2}", {}},
         RequiredCase{"PlainAlternatives",
                      R"(\b(bitcoin|crypto) (wallet|investment)\b)",
                      {"bitcoin wallet", "bitcoin investment", "crypto wallet", "crypto investment"}},
         RequiredCase{"LinkExpression", R"(https?://[a-z0-9.-]+\.(xyz|top|click)/)", {".xyz/", ".top/", ".click/"}},
-        RequiredCase{"OptionalGroup", "(abc)?def", {"def"}}, RequiredCase{"EmptyAlternative", "(ab|)", {}},
+        RequiredCase{"OptionalGroup", "(abc)?def", {"def"}},
+        RequiredCase{"EmptyAlternative", "(ab|)", {}},
         RequiredCase{"ClassEscapes", R"(\d{6,}@\w)", {"@"}},
         RequiredCase{"ClosingBracketFirstInClass", "[^]x]yz", {"yz"}},
         RequiredCase{"NamedClassInBrackets", "[[:alpha:]]+done", {"done"}},
@@ -99,14 +104,21 @@ INSTANTIATE_TEST_SUITE_P(
         RequiredCase{"TooManyJoinedTexts", "(a|b|c|d)(e|f|g|h)(i|j)xy", {"ixy", "jxy"}},
         RequiredCase{"LookAheadPassedOver", "foo(?!bar)baz", {"foo"}},
         RequiredCase{"NestedGroupsPassedOver", "(a(b)c)xyz", {"xyz"}},
-        RequiredCase{"NonCapturingAlternatives", "(?:ab|cd)ef", {"ef"}}, RequiredCase{"EmptyExpression", "", {}},
+        RequiredCase{"NonCapturingAlternatives", "(?:ab|cd)ef", {"ef"}},
+        RequiredCase{"EmptyExpression", "", {}},
         // Constructs that are not taken apart: nothing is required.
-        RequiredCase{"InlineModes", "(?i)abc", {}}, RequiredCase{"TopLevelAlternatives", "abc|xyz", {}},
-        RequiredCase{"Quoting", R"(\Qa.b\E)", {}}, RequiredCase{"WordBoundaryEscapes", R"(\<word\>)", {}},
-        RequiredCase{"BackReference", R"((a)b\1)", {}}, RequiredCase{"CommentGroup", "(?#note)abc", {}},
-        RequiredCase{"ModeInsideGroup", "(a(?i)b)cd", {}}, RequiredCase{"QuotingInsideGroup", R"((a\Q)\E)b)", {}},
-        RequiredCase{"UnclosedGroup", "(ab", {}}, RequiredCase{"BraceThatIsNoRepeat", "a{x}", {}},
-        RequiredCase{"HexEscape", R"(\x41bc)", {}}, RequiredCase{"UnclosedBrackets", "ab[cd", {}},
+        RequiredCase{"InlineModes", "(?i)abc", {}},
+        RequiredCase{"TopLevelAlternatives", "abc|xyz", {}},
+        RequiredCase{"Quoting", R"(\Qa.b\E)", {}},
+        RequiredCase{"WordBoundaryEscapes", R"(\<word\>)", {}},
+        RequiredCase{"BackReference", R"((a)b\1)", {}},
+        RequiredCase{"CommentGroup", "(?#note)abc", {}},
+        RequiredCase{"ModeInsideGroup", "(a(?i)b)cd", {}},
+        RequiredCase{"QuotingInsideGroup", R"((a\Q)\E)b)", {}},
+        RequiredCase{"UnclosedGroup", "(ab", {}},
+        RequiredCase{"BraceThatIsNoRepeat", "a{x}", {}},
+        RequiredCase{"HexEscape", R"(\x41bc)", {}},
+        RequiredCase{"UnclosedBrackets", "ab[cd", {}},
         RequiredCase{"NamedGroupPassedOver", "(?<word>ab)cd", {"cd"}},
         RequiredCase{"LookBehindPassedOver", "(?<=x)yz(?<!q)", {"yz"}},
         RequiredCase{"AtomicGroupPassedOver", "(?>ab|a)cd", {"cd"}},
@@ -114,17 +126,27 @@ INSTANTIATE_TEST_SUITE_P(
         // Backtracking verbs, match-start resets, conditionals, recursion,
         // case and blank modes, back references, \G and the rarer forms of
         // groups and brackets: nothing is required, wherever they stand.
-        RequiredCase{"AcceptVerb", "ab(*ACCEPT)cdef", {}}, RequiredCase{"AcceptVerbLate", "abcd(*ACCEPT)ef", {}},
-        RequiredCase{"AcceptVerbInsideGroup", "(?:a(*ACCEPT))bcd", {}}, RequiredCase{"CommitVerb", "ab(*COMMIT)cd", {}},
-        RequiredCase{"FailVerb", "(?:ab(*F))?cd", {}}, RequiredCase{"SkipVerb", "a+(*SKIP)bcd", {}},
-        RequiredCase{"PruneVerb", "(ab(*PRUNE))cd", {}}, RequiredCase{"ThenVerb", "(?:a(*THEN)x|ab)cd", {}},
-        RequiredCase{"MarkVerb", "(*MARK:m)abc", {}}, RequiredCase{"ResetMatchStart", R"((ab\K)cd)", {}},
-        RequiredCase{"Conditional", "(a)?(?(1)b|c)de", {}}, RequiredCase{"Recursion", "a(?R)?bc", {}},
-        RequiredCase{"SubroutineCall", "(ab)(?1)cd", {}}, RequiredCase{"NamedSubroutineCall", "(?<n>ab)(?&n)cd", {}},
-        RequiredCase{"PythonNamedCall", "(?P<n>ab)(?P>n)cd", {}}, RequiredCase{"CaseModeOff", "(?-i)abc", {}},
-        RequiredCase{"ScopedCaseMode", "(?i:ab)cd", {}}, RequiredCase{"ExtendedMode", "(?x)a b c", {}},
+        RequiredCase{"AcceptVerb", "ab(*ACCEPT)cdef", {}},
+        RequiredCase{"AcceptVerbLate", "abcd(*ACCEPT)ef", {}},
+        RequiredCase{"AcceptVerbInsideGroup", "(?:a(*ACCEPT))bcd", {}},
+        RequiredCase{"CommitVerb", "ab(*COMMIT)cd", {}},
+        RequiredCase{"FailVerb", "(?:ab(*F))?cd", {}},
+        RequiredCase{"SkipVerb", "a+(*SKIP)bcd", {}},
+        RequiredCase{"PruneVerb", "(ab(*PRUNE))cd", {}},
+        RequiredCase{"ThenVerb", "(?:a(*THEN)x|ab)cd", {}},
+        RequiredCase{"MarkVerb", "(*MARK:m)abc", {}},
+        RequiredCase{"ResetMatchStart", R"((ab\K)cd)", {}},
+        RequiredCase{"Conditional", "(a)?(?(1)b|c)de", {}},
+        RequiredCase{"Recursion", "a(?R)?bc", {}},
+        RequiredCase{"SubroutineCall", "(ab)(?1)cd", {}},
+        RequiredCase{"NamedSubroutineCall", "(?<n>ab)(?&n)cd", {}},
+        RequiredCase{"PythonNamedCall", "(?P<n>ab)(?P>n)cd", {}},
+        RequiredCase{"CaseModeOff", "(?-i)abc", {}},
+        RequiredCase{"ScopedCaseMode", "(?i:ab)cd", {}},
+        RequiredCase{"ExtendedMode", "(?x)a b c", {}},
         RequiredCase{"BackReferenceInsideGroup", R"((a)(b\1)cd)", {}},
-        RequiredCase{"NamedBackReference", R"((?<n>a)\k<n>cd)", {}}, RequiredCase{"ContinueAnchor", R"((\G)abc)", {}},
+        RequiredCase{"NamedBackReference", R"((?<n>a)\k<n>cd)", {}},
+        RequiredCase{"ContinueAnchor", R"((\G)abc)", {}},
         RequiredCase{"UnknownEscapeInsideGroup", R"((\x41)bc)", {}},
         RequiredCase{"QuotingInsideBrackets", R"([\Q]\E]cd)", {}},
         RequiredCase{"ParenthesisInGroupName", "(?<a)b(c>xy)z", {}},
@@ -133,6 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
         RequiredCase{"NamedClassAsRangeEnd", "[!-[:alpha:]]abc", {}},
         RequiredCase{"WordStartInBrackets", "[[:<:]]abc", {}}),
     RowName<RequiredCase>);
+// clang-format on
 
 // ---------------------------------------------------------------------------
 // Each construct above on a text that a wrong requirement would turn away:
@@ -155,22 +178,32 @@ class PatternRequiredLiteralsVerdict : public ::testing::TestWithParam<VerdictCa
 {
 };
 
+// One row a line.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Constructs, PatternRequiredLiteralsVerdict,
     ::testing::Values(
         VerdictCase{"AcceptVerbLate", "abcd(*ACCEPT)ef", "xxabcd"},
         VerdictCase{"AcceptVerb", "ab(*ACCEPT)cdef", "xxab"},
         VerdictCase{"AcceptVerbInsideGroup", "(?:a(*ACCEPT))bcd", "xa"},
-        VerdictCase{"CommitVerb", "ab(*COMMIT)cd", "xabcd"}, VerdictCase{"FailVerb", "(?:ab(*F))?cd", "abcd"},
-        VerdictCase{"SkipVerb", "a+(*SKIP)bcd", "aaabcd"}, VerdictCase{"PruneVerb", "(ab(*PRUNE))cd", "abcd"},
-        VerdictCase{"ThenVerb", "(?:a(*THEN)x|ab)cd", "abcd"}, VerdictCase{"ResetMatchStart", R"((ab\K)cd)", "abcd"},
-        VerdictCase{"Conditional", "(a)?(?(1)b|c)de", "cde"}, VerdictCase{"Recursion", "a(?R)?bc", "aabcbc"},
+        VerdictCase{"CommitVerb", "ab(*COMMIT)cd", "xabcd"},
+        VerdictCase{"FailVerb", "(?:ab(*F))?cd", "abcd"},
+        VerdictCase{"SkipVerb", "a+(*SKIP)bcd", "aaabcd"},
+        VerdictCase{"PruneVerb", "(ab(*PRUNE))cd", "abcd"},
+        VerdictCase{"ThenVerb", "(?:a(*THEN)x|ab)cd", "abcd"},
+        VerdictCase{"ResetMatchStart", R"((ab\K)cd)", "abcd"},
+        VerdictCase{"Conditional", "(a)?(?(1)b|c)de", "cde"},
+        VerdictCase{"Recursion", "a(?R)?bc", "aabcbc"},
         VerdictCase{"SubroutineCall", "(ab)(?1)cd", "ababcd"},
-        VerdictCase{"NamedSubroutineCall", "(?<n>ab)(?&n)cd", "ababcd"}, VerdictCase{"CaseModeOn", "(?i)ABC", "xabc"},
-        VerdictCase{"CaseModeOff", "(?-i)abc", "ABC", true}, VerdictCase{"ExtendedMode", "(?x)a b c", "abc"},
+        VerdictCase{"NamedSubroutineCall", "(?<n>ab)(?&n)cd", "ababcd"},
+        VerdictCase{"CaseModeOn", "(?i)ABC", "xabc"},
+        VerdictCase{"CaseModeOff", "(?-i)abc", "ABC", true},
+        VerdictCase{"ExtendedMode", "(?x)a b c", "abc"},
         VerdictCase{"BackReferenceInsideGroup", R"((a)(b\1)cd)", "abacd"},
-        VerdictCase{"ContinueAnchor", R"((\G)abc)", "abc"}, VerdictCase{"LookAhead", "foo(?!bar)baz", "foobaz"},
-        VerdictCase{"LookBehind", "(?<=x)yz", "xyz"}, VerdictCase{"Quoting", R"(\Qa.b\E)", "a.b"},
+        VerdictCase{"ContinueAnchor", R"((\G)abc)", "abc"},
+        VerdictCase{"LookAhead", "foo(?!bar)baz", "foobaz"},
+        VerdictCase{"LookBehind", "(?<=x)yz", "xyz"},
+        VerdictCase{"Quoting", R"(\Qa.b\E)", "a.b"},
         VerdictCase{"ParenthesisInGroupName", "(?<a)b(c>xy)z", "xyz"},
         VerdictCase{"NamedClassAsRangeEnd", "[!-[:alpha:]]abc", "!:]abc"},
         VerdictCase{"WordStartInBrackets", "[[:<:]]abc", "abc"},
@@ -178,6 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
         VerdictCase{"PlainMatchingCase", "Sale", "big SALE"},
         VerdictCase{"RunIgnoringCase", "Sa[l]E", "big sALe", true}),
     RowName<VerdictCase>);
+// clang-format on
 
 // ---------------------------------------------------------------------------
 // Passing over texts that lack the required text never changes a result:

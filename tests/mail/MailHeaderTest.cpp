@@ -34,6 +34,8 @@ TEST_P(MailHeaderDate, ParsesAsWrittenWithoutZoneConversion)
     EXPECT_EQ(date.Format("%Y-%m-%d %H:%M:%S"), row.formatted);
 }
 
+// One row a line.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Fields, MailHeaderDate,
     ::testing::Values(DateRow{"Rfc822", "Tue, 15 Nov 1994 08:12:31 -0500", "1994-11-15 08:12:31"},
@@ -45,9 +47,12 @@ INSTANTIATE_TEST_SUITE_P(
                       DateRow{"NoDayNameWithComment", "5 Nov 1994 08:12:31 +0000 (UTC)", "1994-11-05 08:12:31"},
                       DateRow{"NoZone", "Fri, 7 Dec 2001 07:01:03", nullptr},
                       DateRow{"AmPmInPlaceOfZone", "18 Feb 01 12:29:13 AM", nullptr},
-                      DateRow{"Iso", "2021-11-15 08:12:31", nullptr}, DateRow{"Us", "11/15/2021", nullptr},
-                      DateRow{"Empty", "", nullptr}, DateRow{"Garbage", "sometime last week", nullptr}),
+                      DateRow{"Iso", "2021-11-15 08:12:31", nullptr},
+                      DateRow{"Us", "11/15/2021", nullptr},
+                      DateRow{"Empty", "", nullptr},
+                      DateRow{"Garbage", "sometime last week", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(MailHeader, TakesTheFourTextsAndTheSizeInKilobytes)
 {

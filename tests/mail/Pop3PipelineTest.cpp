@@ -44,18 +44,6 @@ Script Listed(const std::string& capa, int count = kCount)
     return script;
 }
 
-// Listed with PIPELINING, the eight TOPs asked ahead and answered.
-Script FetchedAhead()
-{
-    Script script = Listed(kCapaPipelining);
-    for (int n = 1; n <= kCount; ++n)
-        script.Expect("TOP " + std::to_string(n) + " 0\r\n");
-    std::string replies;
-    for (int n = 1; n <= kCount; ++n)
-        replies += "+OK\r\nSubject: message " + std::to_string(n) + "\r\n\r\n.\r\n";
-    return script.Send(replies);
-}
-
 const std::string kLoginToListing = "USER joe\r\nPASS secret\r\nCAPA\r\nNOOP\r\nSTAT\r\nSTAT\r\nLIST\r\n";
 
 std::string Top(int n)
@@ -98,6 +86,22 @@ std::string TopReplies(int from, int to)
     for (int n = from; n <= to; ++n)
         text += TopReply(n);
     return text;
+}
+
+// Listed with PIPELINING and the TOPs of messages 1..last asked ahead, not
+// yet answered.
+Script TopsAsked(int last)
+{
+    Script script = Listed(kCapaPipelining);
+    for (int n = 1; n <= last; ++n)
+        script.Expect(Top(n));
+    return script;
+}
+
+// Listed with PIPELINING, the eight TOPs asked ahead and answered.
+Script FetchedAhead()
+{
+    return TopsAsked(kCount).Send(TopReplies(1, kCount));
 }
 
 class Pop3PipelineTest : public ::testing::Test
@@ -143,18 +147,7 @@ protected:
 
 TEST_F(Pop3PipelineTest, PipeliningServerGetsEveryCommandOfTheWindowBeforeItAnswers)
 {
-    CScriptedPop3Server server({Listed(kCapaPipelining)
-                                    .Expect(Top(1))
-                                    .Expect(Top(2))
-                                    .Expect(Top(3))
-                                    .Expect(Top(4))
-                                    .Expect(Top(5))
-                                    .Expect(Top(6))
-                                    .Expect(Top(7))
-                                    .Expect(Top(8))
-                                    .Send(TopReplies(1, kCount))
-                                    .Expect("QUIT\r\n")
-                                    .Send("+OK\r\n")});
+    CScriptedPop3Server server({TopsAsked(kCount).Send(TopReplies(1, kCount)).Expect("QUIT\r\n").Send("+OK\r\n")});
     Fetch(server);
     m_mailbox.Disconnect();
     server.Finish();
@@ -277,28 +270,22 @@ TEST_P(WithoutPipelining, EachCommandWaitsForTheReplyBeforeIt)
     EXPECT_TRUE(m_mailbox.WasQuitConfirmed());
 }
 
+// One row a line.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Pop3Pipeline, WithoutPipelining,
     ::testing::Values(CapaRow{"OtherCapabilities", "+OK\r\nTOP\r\nUIDL\r\nSASL PLAIN\r\nPIPELINING-NOT\r\n.\r\n"},
-                      CapaRow{"NoCapabilities", "+OK\r\n.\r\n"}, CapaRow{"CapaRefused", "-ERR unknown command\r\n"},
+                      CapaRow{"NoCapabilities", "+OK\r\n.\r\n"},
+                      CapaRow{"CapaRefused", "-ERR unknown command\r\n"},
                       // The session waits out the idle limit, then goes on.
                       CapaRow{"CapaUnanswered", ""}),
     [](const auto& info) { return info.param.name; });
+// clang-format on
 
 TEST_F(Pop3PipelineTest, RepliesOfAWindowCutAtEveryByteStillGiveEveryRecord)
 {
-    CScriptedPop3Server server({Listed(kCapaPipelining)
-                                    .Expect(Top(1))
-                                    .Expect(Top(2))
-                                    .Expect(Top(3))
-                                    .Expect(Top(4))
-                                    .Expect(Top(5))
-                                    .Expect(Top(6))
-                                    .Expect(Top(7))
-                                    .Expect(Top(8))
-                                    .Trickle(TopReplies(1, kCount), 1)
-                                    .Expect("QUIT\r\n")
-                                    .Send("+OK\r\n")});
+    CScriptedPop3Server server(
+        {TopsAsked(kCount).Trickle(TopReplies(1, kCount), 1).Expect("QUIT\r\n").Send("+OK\r\n")});
     Fetch(server);
     m_mailbox.Disconnect();
     server.Finish();
@@ -365,16 +352,7 @@ class MidWindow : public Pop3PipelineTest, public ::testing::WithParamInterface<
 TEST_P(MidWindow, EndsTheSessionAsAFailedReplyDoes)
 {
     const MidWindowRow& row = GetParam();
-    Script script = Listed(kCapaPipelining)
-                        .Expect(Top(1))
-                        .Expect(Top(2))
-                        .Expect(Top(3))
-                        .Expect(Top(4))
-                        .Expect(Top(5))
-                        .Expect(Top(6))
-                        .Expect(Top(7))
-                        .Expect(Top(8))
-                        .Send(row.replies);
+    Script script = TopsAsked(kCount).Send(row.replies);
     if (row.closes)
         script.Close();
     if (row.silentMs > 0)
@@ -445,11 +423,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Pop3PipelineTest, CancelSendsNothingNewReadsWhatIsOwedThenQuits)
 {
     // The window holds four; the flag clears once they are all out.
-    CScriptedPop3Server server({Listed(kCapaPipelining)
-                                    .Expect(Top(1))
-                                    .Expect(Top(2))
-                                    .Expect(Top(3))
-                                    .Expect(Top(4))
+    CScriptedPop3Server server({TopsAsked(4)
                                     .Call([this] { m_keepRunning = false; })
                                     .Send(TopReplies(1, 4))
                                     .Expect("QUIT\r\n")
@@ -470,14 +444,7 @@ TEST_F(Pop3PipelineTest, CancelSendsNothingNewReadsWhatIsOwedThenQuits)
 
 TEST_F(Pop3PipelineTest, CancelWithRepliesThatNeverComeEndsWithinTheGraceWithoutQuit)
 {
-    CScriptedPop3Server server({Listed(kCapaPipelining)
-                                    .Expect(Top(1))
-                                    .Expect(Top(2))
-                                    .Expect(Top(3))
-                                    .Expect(Top(4))
-                                    .Call([this] { m_keepRunning = false; })
-                                    .Send(TopReply(1))
-                                    .Pause(1500)});
+    CScriptedPop3Server server({TopsAsked(4).Call([this] { m_keepRunning = false; }).Send(TopReply(1)).Pause(1500)});
     // The idle limit as the product has it: the cancel grace ends the wait.
     m_nIdleMs = CPop3Limits().m_nIdleMs;
     Fetch(server, -1, 4);

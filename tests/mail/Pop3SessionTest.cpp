@@ -145,11 +145,14 @@ TEST_P(Pop3StatReply, ReadsCountAndSize)
     }
 }
 
+// One row a line.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Replies, Pop3StatReply,
     ::testing::Values(StatRow{"Plain", "+OK 2 320\r\n", true, 2, 320},
                       StatRow{"TrailingWord", "+OK 2 320 octets\r\n", true, 2, 320},
-                      StatRow{"Tabs", "+OK\t7\t9000\r\n", true, 7, 9000}, StatRow{"Empty", "+OK 0 0\r\n", true, 0, 0},
+                      StatRow{"Tabs", "+OK\t7\t9000\r\n", true, 7, 9000},
+                      StatRow{"Empty", "+OK 0 0\r\n", true, 0, 0},
                       StatRow{"OneNumberOnly", "+OK 2\r\n", false, 0, 0},
                       StatRow{"NegativeCount", "+OK -3 100\r\n", false, 0, 0},
                       StatRow{"WordsForNumbers", "+OK many 5000\r\n", false, 0, 0},
@@ -157,6 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StatRow{"HugeClaimIsOnlyAClaim", "+OK 4294967295 10\r\n", true, INT32_MAX, 10},
                       StatRow{"Negative", "-ERR not now\r\n", false, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(Pop3Session, AssemblesRepliesSplitAcrossReceivesAndInsideTheTerminator)
 {

@@ -293,29 +293,51 @@ TEST_P(DateTimeParseRejects, LeavesValueInvalid)
     EXPECT_EQ(value.GetStatus(), CDateTime::invalid);
 }
 
+// One row a line.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Forms, DateTimeParseRejects,
     ::testing::Values(
-        RejectCase{"Empty", ""}, RejectCase{"OnlyWhiteSpace", "  \t "}, RejectCase{"Garbage", "garbage"},
-        RejectCase{"Punctuation", "-- :: //"}, RejectCase{"Feb31", "31 Feb 1994"},
-        RejectCase{"Feb29In1900", "29 Feb 1900"}, RejectCase{"NumericFeb30", "2/30/2000"},
-        RejectCase{"Day0", "0 Nov 1994"}, RejectCase{"Month13", "13/15/1994"}, RejectCase{"IsoMonth13", "1994-13-01"},
-        RejectCase{"UnknownMonth", "15 Nox 1994"}, RejectCase{"Hour24", "24:00"},
-        RejectCase{"Minute60", "15 Nov 1994 08:60"}, RejectCase{"Second60", "15 Nov 1994 08:12:60"},
-        RejectCase{"Hour13Pm", "13:00 PM"}, RejectCase{"Hour0Am", "0:30 AM"},
-        RejectCase{"MonthAndYearOnly", "Nov 1994"}, RejectCase{"MonthAndDayOnly", "11/15"},
-        RejectCase{"DayAndMonthOnly", "15 Nov"}, RejectCase{"DayNameOnly", "Tue,"},
-        RejectCase{"DayNameWithTimeOnly", "Tue 08:12"}, RejectCase{"Year99FourDigits", "15 Nov 0099"},
-        RejectCase{"Year10000", "1 Jan 10000"}, RejectCase{"OneDigitYear", "1/1/5"},
-        RejectCase{"ZoneMinus0500", "15 Nov 1994 08:12:31 -0500"}, RejectCase{"ZonePlus00", "15 Nov 1994 08:12:31 +00"},
-        RejectCase{"ZoneMinus05", "15 Nov 1994 08:12:31 -05"}, RejectCase{"ZoneGmt", "15 Nov 1994 08:12:31 GMT"},
-        RejectCase{"ZoneComment", "15 Nov 1994 08:12:31 (EST)"}, RejectCase{"ZoneAfterDateOnly", "15 Nov 1994 -0500"},
+        RejectCase{"Empty", ""},
+        RejectCase{"OnlyWhiteSpace", "  \t "},
+        RejectCase{"Garbage", "garbage"},
+        RejectCase{"Punctuation", "-- :: //"},
+        RejectCase{"Feb31", "31 Feb 1994"},
+        RejectCase{"Feb29In1900", "29 Feb 1900"},
+        RejectCase{"NumericFeb30", "2/30/2000"},
+        RejectCase{"Day0", "0 Nov 1994"},
+        RejectCase{"Month13", "13/15/1994"},
+        RejectCase{"IsoMonth13", "1994-13-01"},
+        RejectCase{"UnknownMonth", "15 Nox 1994"},
+        RejectCase{"Hour24", "24:00"},
+        RejectCase{"Minute60", "15 Nov 1994 08:60"},
+        RejectCase{"Second60", "15 Nov 1994 08:12:60"},
+        RejectCase{"Hour13Pm", "13:00 PM"},
+        RejectCase{"Hour0Am", "0:30 AM"},
+        RejectCase{"MonthAndYearOnly", "Nov 1994"},
+        RejectCase{"MonthAndDayOnly", "11/15"},
+        RejectCase{"DayAndMonthOnly", "15 Nov"},
+        RejectCase{"DayNameOnly", "Tue,"},
+        RejectCase{"DayNameWithTimeOnly", "Tue 08:12"},
+        RejectCase{"Year99FourDigits", "15 Nov 0099"},
+        RejectCase{"Year10000", "1 Jan 10000"},
+        RejectCase{"OneDigitYear", "1/1/5"},
+        RejectCase{"ZoneMinus0500", "15 Nov 1994 08:12:31 -0500"},
+        RejectCase{"ZonePlus00", "15 Nov 1994 08:12:31 +00"},
+        RejectCase{"ZoneMinus05", "15 Nov 1994 08:12:31 -05"},
+        RejectCase{"ZoneGmt", "15 Nov 1994 08:12:31 GMT"},
+        RejectCase{"ZoneComment", "15 Nov 1994 08:12:31 (EST)"},
+        RejectCase{"ZoneAfterDateOnly", "15 Nov 1994 -0500"},
         RejectCase{"MonthYearTimeZone", "Nov 1994 08:12:31 -05"},
         RejectCase{"TrailingWord", "15 Nov 1994 08:12:31 extra"},
-        RejectCase{"TrailingNumber", "15 Nov 1994 08:12:31 7"}, RejectCase{"DoubleMarker", "8:12 PM PM"},
-        RejectCase{"FractionalSeconds", "08:12:31.5"}, RejectCase{"DateGluedToTime", "15 Nov 199408:12"},
-        RejectCase{"PmAfterDateWithoutTime", "15 Nov 1994 PM"}, RejectCase{"TimeBeforeDate", "08:12 15 Nov 1994"}),
+        RejectCase{"TrailingNumber", "15 Nov 1994 08:12:31 7"},
+        RejectCase{"DoubleMarker", "8:12 PM PM"},
+        RejectCase{"FractionalSeconds", "08:12:31.5"},
+        RejectCase{"DateGluedToTime", "15 Nov 199408:12"},
+        RejectCase{"PmAfterDateWithoutTime", "15 Nov 1994 PM"},
+        RejectCase{"TimeBeforeDate", "08:12 15 Nov 1994"}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(DateTimeParse, SuccessAfterFailureMakesValueValidAgain)
 {

@@ -212,6 +212,8 @@ TEST_P(MessageRuleOperatorLabel, Label)
     EXPECT_STREQ(GetOperatorLabel(c.op, c.dateCondition), c.label);
 }
 
+// One row a line.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Operators, MessageRuleOperatorLabel,
                          ::testing::Values(LabelCase{"Is", OP_IS, false, "Is"},
                                            LabelCase{"IsNot", OP_ISNOT, false, "Is not"},
@@ -223,8 +225,10 @@ INSTANTIATE_TEST_SUITE_P(Operators, MessageRuleOperatorLabel,
                                            LabelCase{"FutureDateMoreThan", OP_GREATER, true, "Future date more than"},
                                            LabelCase{"Equals", OP_EQUALS, true, "Equals"},
                                            LabelCase{"Invalid", OP_INVALID, true, "Invalid"},
-                                           LabelCase{"CodeZero", 0, false, ""}, LabelCase{"CodeFive", 5, false, ""}),
+                                           LabelCase{"CodeZero", 0, false, ""},
+                                           LabelCase{"CodeFive", 5, false, ""}),
                          [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 struct ModeCase
 {
