@@ -1,6 +1,7 @@
 #include "platform/FileApi.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -14,14 +15,26 @@ std::string Describe(const std::string& what, const std::string& path)
     return what + " " + path + ": " + std::strerror(errno);
 }
 
-void SyncFolder(const std::string& path)
+bool Exists(const std::string& path)
 {
-    const std::string folder = std::filesystem::path(path).parent_path().string();
-    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    fsync(fd);
-    close(fd);
+    std::error_code ignored;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
+}
+
+// The rename for a file system that cannot refuse to replace: a hard link
+// fails when the target exists, so a file is never replaced; a folder,
+// which cannot be linked, is looked for first.
+CFileApi::Renamed RenameNoReplaceByLink(const std::string& from, const std::string& to)
+{
+    if (link(from.c_str(), to.c_str()) == 0) {
+        if (unlink(from.c_str()) == 0)
+            return CFileApi::Renamed::yes;
+        unlink(to.c_str());
+        return CFileApi::Renamed::failed;
+    }
+    if (errno == EEXIST || Exists(to))
+        return CFileApi::Renamed::targetExists;
+    return std::rename(from.c_str(), to.c_str()) == 0 ? CFileApi::Renamed::yes : CFileApi::Renamed::failed;
 }
 
 } // namespace
@@ -47,26 +60,29 @@ CFileApi::Replaced CFileApi::ReplaceFile(const std::string& path, const std::str
         unlink(temporary.c_str());
         return Replaced::cannotWrite;
     }
-    SyncFolder(path);
+    SyncFolderOf(path);
     return Replaced::yes;
 }
 
-bool CFileApi::RenameNoReplace(const std::string& from, const std::string& to)
+CFileApi::Renamed CFileApi::RenameNoReplace(const std::string& from, const std::string& to)
 {
-    // A hard link fails when the target exists, so no file is ever replaced.
-    if (link(from.c_str(), to.c_str()) == 0) {
-        if (unlink(from.c_str()) == 0)
-            return true;
-        unlink(to.c_str());
-        return false;
-    }
-    if (errno == EEXIST)
-        return false;
-    // A file system without hard links: check, then rename.
-    std::error_code ignored;
-    if (std::filesystem::exists(to, ignored))
-        return false;
-    return std::rename(from.c_str(), to.c_str()) == 0;
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return Renamed::yes;
+    if (errno == EEXIST || errno == ENOTEMPTY)
+        return Renamed::targetExists;
+    if (errno == EINVAL || errno == ENOSYS)
+        return RenameNoReplaceByLink(from, to);
+    return Renamed::failed;
+}
+
+void CFileApi::SyncFolderOf(const std::string& path)
+{
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    fsync(fd);
+    close(fd);
 }
 
 bool CFileApi::WriteAll(int fd, const std::string& bytes)

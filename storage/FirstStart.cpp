@@ -6,7 +6,6 @@
 #include "storage/SettingsRecord.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -77,33 +76,6 @@ bool FillDataFolder(const std::string& folder, std::string& error)
            WriteNewFile(folder + "/" + kRulesFileName, "", kFileMode, error);
 }
 
-void SyncFolder(const std::string& folder)
-{
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    fsync(fd);
-    close(fd);
-}
-
-enum class Moved { yes, targetExists, failed };
-
-// Renames the filled folder into place unless something has that name.
-Moved MoveIntoPlace(const std::string& from, const std::string& to)
-{
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return Moved::yes;
-    if (errno == EEXIST || errno == ENOTEMPTY)
-        return Moved::targetExists;
-    if (errno != EINVAL && errno != ENOSYS)
-        return Moved::failed;
-    // A file system that cannot refuse to replace: look first.
-    std::error_code ignored;
-    if (std::filesystem::exists(std::filesystem::symlink_status(to, ignored)))
-        return Moved::targetExists;
-    return std::rename(from.c_str(), to.c_str()) == 0 ? Moved::yes : Moved::failed;
-}
-
 bool Exists(const std::string& path)
 {
     std::error_code ignored;
@@ -141,12 +113,13 @@ bool LayOutDataHome(const std::string& home, std::string& error)
     }
     bool done = FillDataFolder(temporary, error);
     if (done) {
-        const Moved moved = MoveIntoPlace(temporary, data);
-        if (moved == Moved::failed)
+        // Data/ made meanwhile by another start is as good as ours.
+        const CFileApi::Renamed moved = CFileApi::RenameNoReplace(temporary, data);
+        if (moved == CFileApi::Renamed::failed)
             error = Describe("Cannot rename " + temporary + " to", data);
-        done = moved != Moved::failed;
-        if (moved == Moved::yes)
-            SyncFolder(home);
+        done = moved != CFileApi::Renamed::failed;
+        if (moved == CFileApi::Renamed::yes)
+            CFileApi::SyncFolderOf(data);
     }
     std::error_code ignored;
     std::filesystem::remove_all(temporary, ignored);
